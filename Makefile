@@ -1,0 +1,34 @@
+# Top-level commands: build (Release), test (sanitizers + CTest), run (the
+# bundled example), bench (Google Benchmark programs).
+JOBS ?= $(shell nproc)
+BUILD_DIR ?= build
+TEST_DIR ?= build-test
+BENCH_DIR ?= build-bench
+
+.PHONY: all build test run bench prerequisites clean
+
+all: build
+
+prerequisites:
+	@scripts/prerequisites.sh
+
+build: prerequisites
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRYVO_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: prerequisites
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYVO_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+run: build
+	cd examples && ../$(BUILD_DIR)/ryvoflow-fsmsadf --settings ryvo.opt
+
+bench:
+	@scripts/prerequisites.sh libbenchmark-dev
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DRYVO_TESTS=OFF -DRYVO_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)

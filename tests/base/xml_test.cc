@@ -1,0 +1,604 @@
+// The XML layer: lookups, attributes, building trees, handle lifetimes,
+// serialisation, loading safety and schema validation.
+#include <gtest/gtest.h>
+
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+
+#include "base/exception/exception.h"
+#include "base/xml/xml.h"
+#include "test_util.h"
+
+namespace
+{
+const char *const XSI = "http://www.w3.org/2001/XMLSchema-instance";
+
+std::string xmlData(const std::string &name)
+{
+    return testutil::dataPath("xml/" + name);
+}
+
+CXmlDocumentPtr load(const std::string &name)
+{
+    CXmlDocumentPtr doc(CLoadDocument(xmlData(name)));
+    if (!doc)
+        throw std::runtime_error("cannot load fixture " + name);
+    return doc;
+}
+
+CXmlNodePtr root(const CXmlDocumentPtr &doc)
+{
+    return CXmlNodePtr(CGetRootNode(doc.get()));
+}
+
+// A detached design-like root as the design writer builds it.
+CXmlNodePtr newRyvo(const CString &schemaLocation)
+{
+    CXmlNodePtr r(CNewNode("ryvo"));
+    CAddAttribute(r.get(), "type", "fsmsadf");
+    CAddAttribute(r.get(), "xmlns:xsi", XSI);
+    CAddAttribute(r.get(), "xmlns", "uri:ryvo");
+    CAddAttribute(r.get(), "xsi:noNamespaceSchemaLocation", schemaLocation);
+    return r;
+}
+
+// Runs validation and returns what it wrote on standard error.
+std::string validateCapturingStderr(CXmlDocument *doc, bool &valid)
+{
+    testing::internal::CaptureStderr();
+    valid = CValidateDocument(doc);
+    return testing::internal::GetCapturedStderr();
+}
+} // namespace
+
+TEST(XmlLookupTest, EmptyNameMatchesChildrenOfEveryKind)
+{
+    CXmlDocumentPtr doc = load("lookup.xml");
+    CXmlNodePtr tile = root(doc);
+    EXPECT_EQ(CGetNodeName(tile.get()), "tile");
+
+    // Children in document order: comment, text, CDATA, a, c, b, b, text.
+    std::vector<CString> names;
+    for (CXmlNodePtr n(CGetChildNode(tile.get(), "")); n; n.reset(CNextNode(n.get(), "")))
+        names.push_back(CGetNodeName(n.get()));
+    EXPECT_EQ(names, (std::vector<CString>{"#comment", "#text", "#cdata-section", "a", "c", "b", "b",
+                                           "#text"}));
+    EXPECT_EQ(CCountChildNodes(tile.get(), ""), 8u);
+    EXPECT_EQ(CCountChildNodes(tile.get(), "b"), 2u);
+    EXPECT_EQ(CCountChildNodes(tile.get(), "B"), 0u); // case-sensitive
+
+    CXmlNodePtr text(CGetChildNode(tile.get(), "#text"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(CGetNodeText(text.get()), "text before");
+    CXmlNodePtr cdata(CGetChildNode(tile.get(), "#cdata-section"));
+    EXPECT_EQ(CGetNodeText(cdata.get()), "raw <data>");
+    EXPECT_TRUE(CIsNode(cdata.get(), "#cdata-section"));
+    EXPECT_FALSE(CIsNode(cdata.get(), ""));
+}
+
+TEST(XmlLookupTest, NextNodeLooksForTheGivenNameNotTheNodesOwn)
+{
+    CXmlDocumentPtr doc = load("lookup.xml");
+    CXmlNodePtr tile = root(doc);
+    CXmlNodePtr a(CGetChildNode(tile.get(), "a"));
+    CXmlNodePtr b(CNextNode(a.get(), "b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(CGetAttribute(b.get(), "id"), "3");
+    CXmlNodePtr b2(CNextNode(b.get(), "b"));
+    EXPECT_EQ(CGetAttribute(b2.get(), "id"), "4");
+    EXPECT_EQ(CNextNode(b2.get(), "b"), nullptr);
+    EXPECT_EQ(CNextNode(b2.get(), "a"), nullptr); // only following siblings
+    CXmlNodePtr tail(CNextNode(b2.get(), ""));
+    EXPECT_EQ(CGetNodeName(tail.get()), "#text");
+}
+
+TEST(XmlLookupTest, TextNodesHaveNoChildrenAndNoAttributes)
+{
+    CXmlDocumentPtr doc = load("lookup.xml");
+    CXmlNodePtr tile = root(doc);
+    CXmlNodePtr text(CGetChildNode(tile.get(), "#text"));
+    EXPECT_EQ(CGetChildNode(text.get(), ""), nullptr);
+    EXPECT_FALSE(CHasChildNode(text.get(), ""));
+    EXPECT_EQ(CCountChildNodes(text.get(), ""), 0u);
+    EXPECT_FALSE(CHasAttribute(text.get(), "id"));
+    CXmlNodePtr self(CFindNode(text.get(), "#text"));
+    EXPECT_EQ(self->raw(), text->raw());
+    CXmlNodePtr none(CFindNode(text.get(), "a"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->isValid());
+
+    // Attribute changes on a text node do nothing.
+    CAddAttribute(text.get(), "id", "9");
+    CRemoveAttribute(text.get(), "id");
+    EXPECT_FALSE(CHasAttribute(text.get(), "id"));
+    EXPECT_EQ(CGetNodeText(text.get()), "text before");
+}
+
+TEST(XmlLookupTest, NullNodeIsAcceptedOnlyWhereDocumented)
+{
+    EXPECT_EQ(CGetChildNode(nullptr, "a"), nullptr);
+    EXPECT_FALSE(CHasChildNode(nullptr, ""));
+    EXPECT_EQ(CCountChildNodes(nullptr, ""), 0u);
+    EXPECT_THROW(CNextNode(nullptr, "a"), CException);
+    EXPECT_THROW(CGetAttribute(nullptr, "a"), CException);
+    EXPECT_THROW(CAddNode(nullptr, "a", ""), CException);
+    CFreeNode(nullptr);
+    CFreeDocument(nullptr);
+
+    // A handle holding nothing (a detached element's parent) reads as null.
+    CXmlNodePtr detached(CNewNode("x"));
+    CXmlNodePtr parent(CGetParentNode(detached.get()));
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(parent->isValid());
+    EXPECT_EQ(CGetChildNode(parent.get(), ""), nullptr);
+    EXPECT_THROW(CGetNodeName(parent.get()), CException);
+}
+
+TEST(XmlLookupTest, FindDescendantSearchesDepthFirstInDocumentOrder)
+{
+    CXmlNodePtr top(CNewNode("top"));
+    CXmlNodePtr first(CAddNode(top.get(), "first", ""));
+    CXmlNodePtr mid(CAddNode(first.get(), "mid", ""));
+    CXmlNodePtr target(CAddNode(mid.get(), "target", "inner"));
+    CXmlNodePtr second(CAddNode(top.get(), "second", ""));
+    CFreeNode(CAddNode(second.get(), "target", "later"));
+
+    CXmlNodePtr found(CFindNode(top.get(), "target"));
+    ASSERT_TRUE(found->isValid());
+    EXPECT_EQ(found->raw(), target->raw());
+    CXmlNodePtr self(CFindNode(top.get(), "top"));
+    EXPECT_EQ(self->raw(), top->raw());
+    CXmlNodePtr missing(CFindNode(second.get(), "mid"));
+    EXPECT_FALSE(missing->isValid());
+}
+
+TEST(XmlLookupTest, QualifiedNamesAreComparedAsWritten)
+{
+    CXmlDocumentPtr doc = load("qualified.xml");
+    CXmlNodePtr r = root(doc);
+    CXmlNodePtr prefixed(CGetChildNode(r.get(), "p:item"));
+    ASSERT_TRUE(prefixed);
+    EXPECT_EQ(CGetNodeText(prefixed.get()), "prefixed");
+    CXmlNodePtr plain(CGetChildNode(r.get(), "item"));
+    EXPECT_EQ(CGetNodeText(plain.get()), "unprefixed");
+
+    // A prefixed attribute is not found by its local name, and namespace
+    // declarations read as attributes.
+    EXPECT_FALSE(CHasAttribute(r.get(), "name"));
+    EXPECT_EQ(CGetAttribute(r.get(), "p:name"), "qualified");
+    EXPECT_EQ(CGetAttribute(r.get(), "xmlns"), "uri:ryvo");
+    EXPECT_EQ(CGetAttribute(r.get(), "xmlns:p"), "uri:other");
+    EXPECT_FALSE(CHasAttribute(r.get(), "xmlns:q"));
+
+    // Indentation is text: the first child of any kind is a blank "#text".
+    CXmlNodePtr first(CGetChildNode(r.get(), ""));
+    EXPECT_EQ(CGetNodeName(first.get()), "#text");
+    EXPECT_EQ(CGetNodeText(first.get()), "\n  ");
+
+    // A declaration that names in the tree still use stays; an unused one
+    // goes, and either way the written document reads back.
+    CAddAttribute(r.get(), "xmlns:unused", "uri:unused");
+    CRemoveAttribute(r.get(), "xmlns:p");
+    CRemoveAttribute(r.get(), "xmlns");
+    CXmlNodePtr q(CNewNode("q"));
+    CAddAttribute(q.get(), "xmlns:z", "uri:z");
+    CAppendNodeCopy(r.get(), q.get());
+    CXmlNodePtr qCopy(CGetChildNode(r.get(), "q"));
+    CRemoveAttribute(qCopy.get(), "xmlns:z");
+    EXPECT_TRUE(CHasAttribute(r.get(), "xmlns:p"));
+    EXPECT_TRUE(CHasAttribute(r.get(), "xmlns"));
+    EXPECT_FALSE(CHasAttribute(qCopy.get(), "xmlns:z"));
+    testutil::TempDir dir;
+    doc->save(dir.file("q.xml"));
+    CXmlDocumentPtr again(CLoadDocument(dir.file("q.xml")));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(CGetAttribute(root(again).get(), "xmlns:unused"), "uri:unused");
+    EXPECT_TRUE(CXmlNodePtr(CGetChildNode(root(again).get(), "p:item")));
+}
+
+TEST(XmlAttributeTest, MissingAttributeReportsNodeAndNameThenThrows)
+{
+    CXmlNodePtr tile(CNewNode("tile"));
+    testing::internal::CaptureStderr();
+    try
+    {
+        CGetAttribute(tile.get(), "name");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException &e)
+    {
+        EXPECT_EQ(e.getMessage(), "(CGetAttribute) Node does not have requested attribute.");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tile name\n");
+}
+
+TEST(XmlAttributeTest, AddOverwritesRemoveRemovesAndNumbersAreFormatted)
+{
+    CXmlNodePtr n(CNewNode("processor"));
+    CAddAttribute(n.get(), "name", "p0");
+    CAddAttribute(n.get(), "name", "p1");
+    CAddAttribute(n.get(), "size", 4294967296L);
+    CAddAttribute(n.get(), "neg", -3L);
+    CSetAttribute(n.get(), "note", "a & \"b\" < c");
+    EXPECT_EQ(CGetAttribute(n.get(), "name"), "p1");
+    EXPECT_EQ(CGetAttribute(n.get(), "size"), "4294967296");
+    EXPECT_EQ(CGetAttribute(n.get(), "neg"), "-3");
+    EXPECT_EQ(CGetAttribute(n.get(), "note"), "a & \"b\" < c");
+    EXPECT_EQ(n->getXML(), "<processor name=\"p1\" size=\"4294967296\" neg=\"-3\" "
+                           "note=\"a &amp; &quot;b&quot; &lt; c\"/>");
+    CRemoveAttribute(n.get(), "size");
+    CRemoveAttribute(n.get(), "absent");
+    EXPECT_FALSE(CHasAttribute(n.get(), "size"));
+    EXPECT_TRUE(CHasAttribute(n.get(), "neg"));
+    EXPECT_THROW(CAddAttribute(n.get(), "bad name", "x"), CException);
+}
+
+TEST(XmlBuildTest, AddNodeWritesDoublesWithTenDecimals)
+{
+    CXmlNodePtr n(CNewNode("throughput"));
+    CXmlNodePtr half(CAddNode(n.get(), "value", 0.5));
+    CXmlNodePtr big(CAddNode(n.get(), "value", -1234.5678));
+    EXPECT_EQ(CGetNodeText(half.get()), "5.0000000000e-01");
+    EXPECT_EQ(CGetNodeText(big.get()), "-1.2345678000e+03");
+    CXmlNodePtr parent(CGetParentNode(half.get()));
+    EXPECT_EQ(parent->raw(), n->raw());
+    EXPECT_THROW(CAddNode(n.get(), "", "x"), CException);
+}
+
+TEST(XmlBuildTest, TextIsStoredAsGivenAndEscapedWhenWritten)
+{
+    CXmlNodePtr n(CNewNode("t"));
+    CXmlNodePtr text(CAddNode(n.get(), "x", "old"));
+    CXmlNodePtr oldText(CGetChildNode(text.get(), ""));
+    CSetNodeText(text.get(), "a & b < c &amp;");
+    EXPECT_EQ(CGetNodeText(text.get()), "a & b < c &amp;");
+    EXPECT_EQ(text->getXML(), "<x>a &amp; b &lt; c &amp;amp;</x>");
+    // The replaced text node stays usable through its handle.
+    EXPECT_EQ(CGetNodeText(oldText.get()), "old");
+    CSetNodeText(oldText.get(), "x &lt; y");
+    EXPECT_EQ(CGetNodeText(oldText.get()), "x &lt; y");
+    EXPECT_EQ(CGetNodeText(n.get()), "a & b < c &amp;");
+}
+
+TEST(XmlBuildTest, DetachedTreeBecomesADocument)
+{
+    CXmlNodePtr r = newRyvo("design.xsd");
+    CXmlNodePtr app(CAddNode(r.get(), "applicationGraph", ""));
+    CAddAttribute(app.get(), "name", "g");
+    CFreeNode(CAddNode(app.get(), "x", "1 & 2 < 3"));
+    CXmlNodePtr part(CNewNode("mapping"));
+    CAddAttribute(part.get(), "name", "initial");
+    CFreeNode(CAddNode(part.get(), "resourceUsage", ""));
+    EXPECT_EQ(CAppendNodeCopy(r.get(), part.get()), part.get());
+
+    // The copy is independent of the original.
+    CAddAttribute(part.get(), "name", "changed");
+
+    CXmlDocumentPtr doc(CCopyDocument(r.get()));
+    std::ostringstream out;
+    COutputDocument(out, doc.get(), "");
+    EXPECT_EQ(out.str(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<ryvo type=\"fsmsadf\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xmlns=\"uri:ryvo\" xsi:noNamespaceSchemaLocation=\"design.xsd\">\n"
+              "  <applicationGraph name=\"g\">\n"
+              "    <x>1 &amp; 2 &lt; 3</x>\n"
+              "  </applicationGraph>\n"
+              "  <mapping name=\"initial\">\n"
+              "    <resourceUsage/>\n"
+              "  </mapping>\n"
+              "</ryvo>\n");
+    EXPECT_EQ(doc->serialize(), out.str());
+
+    // The same through CSetRootCopy on a new document; a processing
+    // instruction added first stays in front of the root.
+    CXmlDocumentPtr other(CNewDocument());
+    CAddProcessingInstruction(other.get(), "xml-stylesheet", "href=\"s.xsl\"");
+    CSetRootCopy(other.get(), r.get());
+    std::string text = other->serialize();
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet href=\"s.xsl\"?>\n<ryvo ", 0),
+              0u);
+    EXPECT_EQ(text.substr(text.find("<ryvo ")), out.str().substr(out.str().find("<ryvo ")));
+}
+
+TEST(XmlLifetimeTest, HandlesFreeOnlyThemselves)
+{
+    CXmlDocumentPtr doc = load("lookup.xml");
+    CXmlNode *a = CGetChildNode(root(doc).get(), "a");
+    ASSERT_NE(a, nullptr);
+    CFreeNode(a);
+    CXmlNodePtr again(CGetChildNode(root(doc).get(), "a"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(CGetAttribute(again.get(), "id"), "1");
+}
+
+TEST(XmlLifetimeTest, NodeHandleOutlivesItsDocumentHandle)
+{
+    CXmlDocument *doc = CLoadDocument(xmlData("lookup.xml"));
+    ASSERT_NE(doc, nullptr);
+    CXmlNodePtr tile(CGetRootNode(doc));
+    CFreeDocument(doc);
+    CXmlNodePtr b(CGetChildNode(tile.get(), "b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(CGetAttribute(b.get(), "id"), "3");
+    CFreeNode(CAddNode(b.get(), "more", "x"));
+    CXmlNodePtr parent(CGetParentNode(tile.get()));
+    EXPECT_EQ(CGetNodeName(parent.get()), "#document");
+
+    // A child handle keeps a detached tree alive as well.
+    CXmlNode *top = CNewNode("top");
+    CXmlNodePtr child(CAddNode(top, "child", "kept"));
+    CFreeNode(top);
+    CXmlNodePtr up(CGetParentNode(child.get()));
+    EXPECT_EQ(CGetNodeName(up.get()), "top");
+    EXPECT_EQ(CGetNodeText(up.get()), "kept");
+}
+
+TEST(XmlLifetimeTest, RemovedAndReplacedNodesStayUsable)
+{
+    CXmlNodePtr mapping(CNewNode("mapping"));
+    CXmlNodePtr usage(CAddNode(mapping.get(), "resourceUsage", ""));
+    CAddAttribute(usage.get(), "from", "own");
+    CXmlNodePtr tile(CAddNode(mapping.get(), "tile", ""));
+
+    CRemoveChildNode(mapping.get(), usage.get());
+    EXPECT_FALSE(CHasChildNode(mapping.get(), "resourceUsage"));
+    EXPECT_EQ(CGetAttribute(usage.get(), "from"), "own");
+    CXmlNodePtr noParent(CGetParentNode(usage.get()));
+    EXPECT_FALSE(noParent->isValid());
+    // Not a child (any more): refused with a message, nothing changes.
+    EXPECT_THROW(CRemoveChildNode(mapping.get(), usage.get()), CException);
+
+    CXmlNodePtr carried(CNewNode("resourceUsage"));
+    CAddAttribute(carried.get(), "from", "carried");
+    EXPECT_EQ(CReplaceNode(tile.get(), carried.get()), tile.get());
+    EXPECT_EQ(CGetNodeName(tile.get()), "tile"); // the handle keeps the old node
+    CXmlNodePtr now(CGetChildNode(mapping.get(), ""));
+    EXPECT_EQ(CGetAttribute(now.get(), "from"), "carried");
+    EXPECT_NE(now->raw(), carried->raw()); // a copy was inserted
+    EXPECT_EQ(CCountChildNodes(mapping.get(), ""), 1u);
+    EXPECT_THROW(CReplaceNode(mapping.get(), carried.get()), CException); // no parent
+
+    CXmlNodePtr copy(CCopyNode(now.get()));
+    EXPECT_FALSE(CXmlNodePtr(CGetParentNode(copy.get()))->isValid());
+    CAddAttribute(copy.get(), "from", "copy");
+    EXPECT_EQ(CGetAttribute(now.get(), "from"), "carried");
+    // Appending text next to text merges it in libxml2; the result is right.
+    CXmlNodePtr t(CAddNode(mapping.get(), "t", "ab"));
+    CXmlNodePtr textChild(CGetChildNode(t.get(), ""));
+    CAppendNodeCopy(t.get(), textChild.get());
+    EXPECT_EQ(CGetNodeText(t.get()), "abab");
+}
+
+TEST(XmlWriteTest, LoadSerialiseLoadIsAFixedPoint)
+{
+    CXmlDocumentPtr doc = load("roundtrip.xml");
+    CXmlNodePtr r = root(doc);
+    EXPECT_EQ(CGetAttribute(r.get(), "name"), "g & h");
+    CXmlNodePtr text(CGetChildNode(r.get(), "text"));
+    EXPECT_EQ(CGetNodeText(text.get()), "1 & 2 < 3 \u2013 \u00fcn\u00efcode"); // bytes pass through
+    std::string first = doc->serialize();
+    EXPECT_EQ(first.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--", 0), 0u);
+    EXPECT_NE(first.find("name=\"g &amp; h\" note=\"a &lt; b\""), std::string::npos);
+    EXPECT_NE(first.find("<text>1 &amp; 2 &lt; 3 \u2013 \u00fcn\u00efcode</text>"), std::string::npos);
+    EXPECT_EQ(first.find('\r'), std::string::npos);
+
+    testutil::TempDir dir;
+    CSaveDocument(dir.file("a.xml"), doc.get());
+    EXPECT_EQ(testutil::readFile(dir.file("a.xml")), first);
+    CXmlDocumentPtr again(CLoadDocument(dir.file("a.xml")));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->serialize(), first);
+}
+
+TEST(XmlWriteTest, SaveToAnUnwritablePlaceThrows)
+{
+    CXmlDocumentPtr doc = load("roundtrip.xml");
+    testutil::TempDir dir;
+    try
+    {
+        doc->save(dir.file("missing/dir/out.xml"));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException &e)
+    {
+        EXPECT_EQ(e.getMessage(), "Failed opening '" + dir.file("missing/dir/out.xml") + "'.");
+    }
+    // No temporary files are left in the working directory either.
+    testutil::ScopedChdir cd(dir.path());
+    std::ostringstream out;
+    COutputDocument(out, doc.get());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(XmlLoadTest, UnloadableFilesGiveNullSilently)
+{
+    testutil::TempDir dir;
+    const std::string cases[] = {xmlData("does-not-exist.xml"), xmlData("malformed.xml"), dir.path(),
+                                 "/dev/zero", "", dir.file("empty.xml")};
+    testutil::writeFile(dir.file("empty.xml"), "");
+    for (const std::string &file : cases)
+    {
+        testing::internal::CaptureStderr();
+        CXmlDocument *doc = CLoadDocument(file);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(doc, nullptr) << file;
+        EXPECT_EQ(err, "") << file;
+        CFreeDocument(doc);
+        EXPECT_THROW(CXmlDocument d(file), int) << file;
+    }
+}
+
+TEST(XmlLoadTest, EntitiesAndDtdsNeverReadOtherFiles)
+{
+    for (const char *name : {"external-entity.xml", "external-dtd.xml"})
+    {
+        testing::internal::CaptureStderr();
+        CXmlDocumentPtr doc(CLoadDocument(xmlData(name)));
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(doc) << name;
+        EXPECT_EQ(err, "") << name;
+        CXmlNodePtr leak(CGetChildNode(root(doc).get(), "leak"));
+        ASSERT_TRUE(leak) << name;
+        EXPECT_EQ(CGetNodeText(leak.get()), "") << name;
+        std::string text = doc->serialize();
+        EXPECT_EQ(text.find("SECRET-FILE-CONTENT"), std::string::npos) << name;
+        EXPECT_EQ(text.find("LOADED-FROM-DTD"), std::string::npos) << name;
+    }
+}
+
+TEST(XmlValidateTest, LocalSchemaPassesAndFails)
+{
+    // schemaLocation "uri:ryvo     items.xsd": the last word, extra blanks
+    // and all, relative to the document.
+    bool valid = false;
+    CXmlDocumentPtr good = load("valid.xml");
+    EXPECT_EQ(validateCapturingStderr(good.get(), valid), "");
+    EXPECT_TRUE(valid);
+    CXmlDocumentPtr noNs = load("no-namespace-location.xml");
+    EXPECT_EQ(validateCapturingStderr(noNs.get(), valid), "");
+    EXPECT_TRUE(valid);
+
+    CXmlDocumentPtr bad = load("invalid.xml");
+    EXPECT_EQ(validateCapturingStderr(bad.get(), valid),
+              "[WARNING] Document does not pass schema validation. Reason: Element '{uri:ryvo}item': "
+              "'one' is not a valid value of the atomic type 'xs:int'.\n");
+    EXPECT_FALSE(valid);
+
+    // CLoadDocument warns and returns the document all the same.
+    testing::internal::CaptureStderr();
+    CXmlDocumentPtr loaded(CLoadDocument(xmlData("invalid.xml")));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(loaded);
+    EXPECT_NE(err.find("[WARNING] The document '" + xmlData("invalid.xml") + "' is not valid.\n"),
+              std::string::npos);
+}
+
+TEST(XmlValidateTest, DocumentWithoutSchemaIsValid)
+{
+    bool valid = false;
+    CXmlDocumentPtr doc = load("lookup.xml");
+    EXPECT_EQ(validateCapturingStderr(doc.get(), valid), "");
+    EXPECT_TRUE(valid);
+    CXmlDocumentPtr empty(CNewDocument());
+    EXPECT_TRUE(CValidateDocument(empty.get()));
+}
+
+TEST(XmlValidateTest, InMemoryDocumentValidatesAsItsWrittenForm)
+{
+    CXmlNodePtr r = newRyvo("items.xsd");
+    CFreeNode(CAddNode(r.get(), "item", "5"));
+    CXmlDocumentPtr doc(CCopyDocument(r.get()));
+    bool valid = false;
+    {
+        // A relative location resolves against the working directory.
+        testutil::ScopedChdir cd(testutil::dataPath("xml"));
+        EXPECT_EQ(validateCapturingStderr(doc.get(), valid), "");
+    }
+    EXPECT_TRUE(valid);
+
+    CXmlNodePtr docRoot = root(doc);
+    CFreeNode(CAddNode(docRoot.get(), "other", ""));
+    CAddAttribute(docRoot.get(), "xsi:noNamespaceSchemaLocation", xmlData("items.xsd"));
+    std::string err = validateCapturingStderr(doc.get(), valid);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(err.rfind("[WARNING] Document does not pass schema validation. Reason: Element "
+                        "'{uri:ryvo}other': This element is not expected.",
+                        0),
+              0u)
+        << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1);
+}
+
+TEST(XmlValidateTest, CopiesOfReadElementsTakeTheDesignNamespace)
+{
+    // Items from a document in the namespace and from one without any,
+    // copied into a design built in memory, as the driver builds designs.
+    CXmlDocumentPtr inNamespace = load("valid.xml");
+    CXmlNodePtr r = newRyvo(xmlData("items.xsd"));
+    CAppendNodeCopy(r.get(), CXmlNodePtr(CGetChildNode(root(inNamespace).get(), "item")).get());
+    CXmlNodePtr plain(CNewNode("item"));
+    CSetNodeText(plain.get(), "8");
+    CAppendNodeCopy(r.get(), plain.get());
+    CXmlDocumentPtr doc(CCopyDocument(r.get()));
+    bool valid = false;
+    EXPECT_EQ(validateCapturingStderr(doc.get(), valid), "");
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(CCountChildNodes(root(doc).get(), "item"), 2u);
+}
+
+TEST(XmlValidateTest, SchemaIncludesAreLoadedButNeverFromTheNetwork)
+{
+    CXmlNodePtr r = newRyvo(xmlData("included.xsd"));
+    CFreeNode(CAddNode(r.get(), "item", "5"));
+    CXmlDocumentPtr doc(CCopyDocument(r.get()));
+    bool valid = false;
+    EXPECT_EQ(validateCapturingStderr(doc.get(), valid), "");
+    EXPECT_TRUE(valid);
+
+    CAddAttribute(root(doc).get(), "xsi:noNamespaceSchemaLocation", xmlData("remote-include.xsd"));
+    EXPECT_EQ(validateCapturingStderr(doc.get(), valid), "[WARNING] cannot load schema file.\n");
+    EXPECT_FALSE(valid);
+}
+
+TEST(XmlValidateTest, UnloadableSchemasWarn)
+{
+    // Unknown remote URLs are not fetched, an empty location or a missing or
+    // broken file cannot be loaded: all give the same warning, at once.
+    const CString locations[] = {"http://schemas.invalid.example/ryvo/x.xsd",
+                                 "https://schemas.invalid.example/x.xsd",
+                                 "ftp://schemas.invalid.example/x.xsd",
+                                 "",
+                                 "   ",
+                                 xmlData("missing.xsd"),
+                                 xmlData("malformed.xml"),
+                                 xmlData("secret.txt"),
+                                 "/dev/zero"};
+    for (const CString &location : locations)
+    {
+        CXmlNodePtr r(CNewNode("ryvo"));
+        CAddAttribute(r.get(), "xmlns:xsi", XSI);
+        CAddAttribute(r.get(), "xsi:schemaLocation", "uri:ryvo " + location);
+        CXmlDocumentPtr doc(CCopyDocument(r.get()));
+        bool valid = true;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(validateCapturingStderr(doc.get(), valid), "[WARNING] cannot load schema file.\n")
+            << location;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << location;
+        EXPECT_FALSE(valid) << location;
+    }
+}
+
+TEST(XmlValidateTest, SchemaLocationsResolveOffline)
+{
+    using ryvo_xml_detail::resolveSchemaLocation;
+    std::string programDir = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    // The design schema's URL maps through the catalog next to the program.
+    EXPECT_EQ(resolveSchemaLocation(RYVO_SCHEMA_URL, "/elsewhere"), programDir + "/ryvo-fsmsadf.xsd");
+    EXPECT_EQ(resolveSchemaLocation("http://ryvoflow.org/ryvo/xsd/other.xsd", ""), "");
+    EXPECT_EQ(resolveSchemaLocation("HTTP://x/y.xsd", ""), "");
+    EXPECT_EQ(resolveSchemaLocation("s.xsd", "/a/b"), "/a/b/s.xsd");
+    EXPECT_EQ(resolveSchemaLocation("../s.xsd", "/a/b"), "/a/s.xsd");
+    EXPECT_EQ(resolveSchemaLocation("/abs/s.xsd", "/a/b"), "/abs/s.xsd");
+    EXPECT_EQ(resolveSchemaLocation("file:///abs/s%20t.xsd", "/a"), "/abs/s t.xsd");
+    EXPECT_EQ(resolveSchemaLocation("file://otherhost/s.xsd", "/a"), "");
+    testutil::ScopedChdir cd("/tmp");
+    EXPECT_EQ(resolveSchemaLocation("s.xsd", ""), "/tmp/s.xsd");
+}
+
+TEST(XmlValidateTest, DesignSchemaUrlLoadsTheSchemaShippedWithTheProgram)
+{
+    // Loaded offline through the catalog: the document is judged by the
+    // schema (a missing mandatory attribute), not refused as unloadable.
+    CXmlNodePtr r(CNewNode("ryvo"));
+    CAddAttribute(r.get(), "xmlns:xsi", XSI);
+    CAddAttribute(r.get(), "xmlns", "uri:ryvo");
+    CAddAttribute(r.get(), "xsi:noNamespaceSchemaLocation", RYVO_SCHEMA_URL);
+    CXmlDocumentPtr doc(CCopyDocument(r.get()));
+    bool valid = true;
+    std::string err = validateCapturingStderr(doc.get(), valid);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(err.rfind("[WARNING] Document does not pass schema validation. Reason: ", 0), 0u) << err;
+}

@@ -1,0 +1,61 @@
+// Helpers shared by the test programs: fixture paths, temporary
+// directories, file reading and running the real program.
+#ifndef RYVO_TESTS_TEST_UTIL_H
+#define RYVO_TESTS_TEST_UTIL_H
+
+#include <string>
+#include <vector>
+
+namespace testutil
+{
+// Path of a fixture in tests/data.
+std::string dataPath(const std::string &name);
+// Path of a file in examples/.
+std::string examplePath(const std::string &name);
+// Path of the built program.
+std::string programPath();
+
+std::string readFile(const std::string &path);
+void writeFile(const std::string &path, const std::string &text);
+bool fileExists(const std::string &path);
+
+// A fresh directory, removed with its contents when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return dir; }
+    std::string file(const std::string &name) const { return dir + "/" + name; }
+
+private:
+    std::string dir;
+};
+
+struct RunResult
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the arguments (no shell) in `workDir`, feeding
+// `input` on standard input (standard input is closed after it).
+RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
+                     const std::string &input = "");
+
+// Runs the body with the working directory changed to `dir`, restoring it after.
+class ScopedChdir
+{
+public:
+    explicit ScopedChdir(const std::string &dir);
+    ~ScopedChdir();
+
+private:
+    std::string old;
+};
+} // namespace testutil
+
+#endif

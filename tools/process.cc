@@ -1,0 +1,6 @@
+#include "tools/process.h"
+
+bool processInputs(std::ostream &)
+{
+    return true;
+}
