@@ -1,0 +1,307 @@
+// MemoryBinding: first-fit placement of actor memory needs and channel
+// buffers, the sizes they take, and the memory elements of a mapping and
+// of its resource usage.
+#include "fsmsadf/resource_allocation/platform/memory_binding.h"
+
+#include <algorithm>
+
+#include "fsmsadf/base/graph.h"
+#include "fsmsadf/base/xml_util.h"
+#include "fsmsadf/resource_allocation/platform/platform_binding.h"
+#include "fsmsadf/resource_allocation/platform/tile_binding.h"
+
+namespace FSMSADF
+{
+
+namespace
+{
+// The memory kind a buffer at that location needs ("shared" memories take
+// every buffer as well).
+MemoryType memoryTypeFor(BufferLocation location)
+{
+    switch (location.getValue())
+    {
+    case BufferLocation::Dst:
+        return MemoryType(MemoryType::MemCommIn);
+    case BufferLocation::Src:
+        return MemoryType(MemoryType::MemCommOut);
+    default:
+        return MemoryType(MemoryType::MemData);
+    }
+}
+} // namespace
+
+MemoryBinding::MemoryBinding(const GraphComponent &c, const Tile::Memories *memories)
+    : GraphComponent(c), memories(memories)
+{
+    for (const auto &m : *memories)
+        memorySizeUsedForOtherGraphs[m.get()] = 0;
+}
+
+MemoryBinding::~MemoryBinding() = default;
+
+MemoryBinding *MemoryBinding::clone(const GraphComponent &c) const
+{
+    std::unique_ptr<MemoryBinding> b(new MemoryBinding(c, memories));
+    b->actorBindings = actorBindings;
+    b->channelBindings = channelBindings;
+    for (const auto &m : *memories)
+        b->setMemorySizeUsedForOtherGraphs(m.get(), getMemorySizeUsedForOtherGraphs(m.get()));
+    return b.release();
+}
+
+TileBinding *MemoryBinding::getTileBinding() const
+{
+    return static_cast<TileBinding *>(getParent());
+}
+
+GraphBindingConstraints *MemoryBinding::getConstraints() const
+{
+    return getTileBinding()->getPlatformBinding()->getConstraints();
+}
+
+unsigned int MemoryBinding::getMemorySizeUsedForOtherGraphs(const Memory *m) const
+{
+    auto i = memorySizeUsedForOtherGraphs.find(m);
+    if (i == memorySizeUsedForOtherGraphs.end())
+        throw CException("MemorySizeUsedForOtherGraphs not found");
+    return i->second;
+}
+
+void MemoryBinding::setMemorySizeUsedForOtherGraphs(const Memory *m, unsigned int size)
+{
+    memorySizeUsedForOtherGraphs[m] = size;
+}
+
+bool MemoryBinding::addActor(Scenario *s, Actor *a, const Actor::ProcessorType &processorType)
+{
+    if (hasActor(s, a))
+        return true;
+    Actor::Memories needs = a->getMemories(s, processorType.type);
+    for (const std::shared_ptr<Actor::Memory> &need : needs)
+    {
+        // Needs placed earlier in this call count in what is free.
+        Memory *chosen = nullptr;
+        for (const auto &m : *memories)
+        {
+            if (m->getType() == need->getType() && available(s, m.get()) >= need->getSize())
+            {
+                chosen = m.get();
+                break;
+            }
+        }
+        if (chosen == nullptr)
+        {
+            removeActor(s, a);
+            return false;
+        }
+        actorBindings[s].push_back(ActorBinding(a, processorType, need, chosen));
+    }
+    return true;
+}
+
+void MemoryBinding::removeActor(Scenario *s, const Actor *a)
+{
+    actorBindings[s].remove_if([a](const ActorBinding &b) { return b.actor == a; });
+}
+
+bool MemoryBinding::hasActor(Scenario *s, const Actor *a) const
+{
+    auto l = actorBindings.find(s);
+    return l != actorBindings.end() &&
+           std::any_of(l->second.begin(), l->second.end(), [a](const ActorBinding &b) { return b.actor == a; });
+}
+
+bool MemoryBinding::addChannel(Scenario *s, Channel *c, BufferLocation location)
+{
+    ChannelBindingConstraints *constraints = getConstraints()->getConstraints(s)->getConstraints(c);
+    if (hasChannel(s, c))
+        return true;
+    MemoryType required = memoryTypeFor(location);
+    for (const auto &m : *memories)
+    {
+        if (!(m->getType() == required) && !(m->getType() == MemoryType::MemShared))
+            continue;
+        // A buffer must be strictly smaller than what is free.
+        if (constraints->getBufferSize()[location.getValue()] < available(s, m.get()))
+        {
+            channelBindings[s].push_back(ChannelBinding(c, location, m.get()));
+            return true;
+        }
+    }
+    return false;
+}
+
+void MemoryBinding::removeChannel(Scenario *s, const Channel *c)
+{
+    std::list<ChannelBinding> &l = channelBindings[s];
+    auto i = std::find_if(l.begin(), l.end(), [c](const ChannelBinding &b) { return b.channel == c; });
+    if (i != l.end())
+        l.erase(i);
+}
+
+bool MemoryBinding::hasChannel(Scenario *s, const Channel *c) const
+{
+    auto l = channelBindings.find(s);
+    return l != channelBindings.end() &&
+           std::any_of(l->second.begin(), l->second.end(), [c](const ChannelBinding &b) { return b.channel == c; });
+}
+
+// Needs of actors in one memory do not add up (the largest counts);
+// buffers do.
+uint64_t MemoryBinding::allocated(Scenario *s, const Memory *m) const
+{
+    uint64_t actorPart = 0;
+    auto actors = actorBindings.find(s);
+    if (actors != actorBindings.end())
+        for (const ActorBinding &b : actors->second)
+            if (b.memory == m)
+                actorPart = std::max<uint64_t>(actorPart, b.actorMemory->getSize());
+
+    uint64_t channelPart = 0;
+    auto channels = channelBindings.find(s);
+    if (channels != channelBindings.end())
+    {
+        ScenarioBindingConstraints *constraints = getConstraints()->getConstraints(s);
+        for (const ChannelBinding &b : channels->second)
+        {
+            ChannelBindingConstraints *cc = constraints->getConstraints(b.channel);
+            if (b.memory == m)
+                channelPart += cc->getBufferSize()[b.bufferLocation.getValue()];
+        }
+    }
+    return actorPart + channelPart;
+}
+
+// Computed without wrap-around: when this application and the others
+// together take more than the memory holds, nothing is free.
+uint64_t MemoryBinding::available(Scenario *s, const Memory *m) const
+{
+    uint64_t used = allocated(s, m) + getMemorySizeUsedForOtherGraphs(m);
+    return used >= m->getSize() ? 0 : m->getSize() - used;
+}
+
+unsigned int MemoryBinding::getAllocatedMemorySize(Scenario *s, const Memory *m) const
+{
+    return unsigned(allocated(s, m));
+}
+
+unsigned int MemoryBinding::getAvailableMemorySize(Scenario *s, const Memory *m) const
+{
+    return unsigned(available(s, m));
+}
+
+unsigned int MemoryBinding::getMaxAllocatedMemorySize(const Memory *m) const
+{
+    unsigned int largest = 0;
+    for (Scenario *s : getTileBinding()->getPlatformBinding()->getApplicationGraph()->getScenarios())
+        largest = std::max(largest, getAllocatedMemorySize(s, m));
+    return largest;
+}
+
+void MemoryBinding::rebindToScenarioGraphs()
+{
+    for (auto &entry : actorBindings)
+    {
+        ScenarioGraph *sg = entry.first->getScenarioGraph();
+        if (sg == nullptr)
+            continue;
+        for (ActorBinding &b : entry.second)
+        {
+            Actor *a = namesakeIn(sg, b.actor);
+            if (a == b.actor)
+                continue;
+            b.processorType = a->getProcessorType(b.processorType.type);
+            b.actor = a;
+        }
+    }
+    for (auto &entry : channelBindings)
+    {
+        ScenarioGraph *sg = entry.first->getScenarioGraph();
+        if (sg == nullptr)
+            continue;
+        std::list<ChannelBinding> rebound;
+        for (ChannelBinding b : entry.second)
+        {
+            b.channel = namesakeIn(sg, b.channel);
+            // At most one buffer per channel and scenario.
+            if (std::none_of(rebound.begin(), rebound.end(),
+                             [&b](const ChannelBinding &r) { return r.channel == b.channel; }))
+                rebound.push_back(b);
+        }
+        entry.second = rebound;
+    }
+}
+
+// The memory the element names plays no part: what it lists is placed
+// again by first fit.
+void MemoryBinding::readXML(Scenario *s, CXmlNode *memoryNode)
+{
+    forEachChild(memoryNode, "actor", [&](CXmlNode *actorNode) {
+        if (!CHasAttribute(actorNode, "name"))
+            throw CException("Mapped actor has no name identifier.");
+        if (!CHasAttribute(actorNode, "processorType"))
+            throw CException("Mapped actor has no processorType identifier.");
+        Actor *a = scenarioGraphOf(s)->getActor(CGetAttribute(actorNode, "name"));
+        addActor(s, a, a->getProcessorType(CGetAttribute(actorNode, "processorType")));
+    });
+    forEachChild(memoryNode, "channel", [&](CXmlNode *channelNode) {
+        if (!CHasAttribute(channelNode, "name"))
+            throw CException("Mapped channel has no name identifier.");
+        if (!CHasAttribute(channelNode, "bufferType"))
+            throw CException("Mapped actor has no bufferType identifier.");
+        Channel *c = scenarioGraphOf(s)->getChannel(CGetAttribute(channelNode, "name"));
+        addChannel(s, c, BufferLocation(CGetAttribute(channelNode, "bufferType")));
+    });
+}
+
+void MemoryBinding::writeXML(Scenario *s, CXmlNode *tileNode) const
+{
+    auto actors = actorBindings.find(s);
+    auto channels = channelBindings.find(s);
+    for (const auto &m : *memories)
+    {
+        CXmlNodePtr memoryNode = addChild(tileNode, "memory");
+        CAddAttribute(memoryNode.get(), "name", m->getName());
+        if (actors != actorBindings.end())
+        {
+            for (const ActorBinding &b : actors->second)
+            {
+                if (b.memory != m.get())
+                    continue;
+                CXmlNodePtr actorNode = addChild(memoryNode.get(), "actor");
+                CAddAttribute(actorNode.get(), "name", b.actor->getName());
+                CAddAttribute(actorNode.get(), "processorType", b.processorType.type);
+            }
+        }
+        if (channels != channelBindings.end())
+        {
+            for (const ChannelBinding &b : channels->second)
+            {
+                if (b.memory != m.get())
+                    continue;
+                CXmlNodePtr channelNode = addChild(memoryNode.get(), "channel");
+                CAddAttribute(channelNode.get(), "name", b.channel->getName());
+                CAddAttribute(channelNode.get(), "bufferType", b.bufferLocation.toString());
+            }
+        }
+    }
+}
+
+void MemoryBinding::readResourceUsageXML(const Memory *m, CXmlNode *memoryNode)
+{
+    setMemorySizeUsedForOtherGraphs(m, requireAttribute(memoryNode, "size", "Memoy resource usage has no size."));
+}
+
+void MemoryBinding::writeResourceUsageXML(CXmlNode *tileNode) const
+{
+    for (const auto &m : *memories)
+    {
+        CXmlNodePtr memoryNode = addChild(tileNode, "memory");
+        CAddAttribute(memoryNode.get(), "name", m->getName());
+        CAddAttribute(memoryNode.get(), "size",
+                      CString(getMaxAllocatedMemorySize(m.get()) + getMemorySizeUsedForOtherGraphs(m.get())));
+    }
+}
+
+} // namespace FSMSADF

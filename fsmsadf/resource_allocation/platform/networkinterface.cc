@@ -1,0 +1,55 @@
+// NetworkInterface: reading and writing the networkInterface element.
+#include "fsmsadf/resource_allocation/platform/networkinterface.h"
+
+#include "fsmsadf/base/xml_util.h"
+
+namespace FSMSADF
+{
+
+NetworkInterface::NetworkInterface(const GraphComponent &c)
+    : GraphComponent(c), nrInConnections(0), nrOutConnections(0), inBandwidth(0.0), outBandwidth(0.0)
+{
+}
+
+NetworkInterface::~NetworkInterface() = default;
+
+NetworkInterface *NetworkInterface::create(const GraphComponent &c) const
+{
+    return new NetworkInterface(c);
+}
+
+NetworkInterface *NetworkInterface::clone(const GraphComponent &c) const
+{
+    NetworkInterface *n = create(c);
+    n->setName(getName());
+    n->nrInConnections = nrInConnections;
+    n->nrOutConnections = nrOutConnections;
+    n->inBandwidth = inBandwidth;
+    n->outBandwidth = outBandwidth;
+    return n;
+}
+
+NetworkInterface *NetworkInterface::cloneFrom(const GraphComponent &c) const
+{
+    return clone(c);
+}
+
+void NetworkInterface::readXML(CXmlNode *niNode)
+{
+    setName(requireAttribute(niNode, "name", "Invalid graph, missing network interface name."));
+    nrInConnections = requireAttribute(niNode, "nrInConnections", "Invalid graph, missing nrInConnections.");
+    nrOutConnections = requireAttribute(niNode, "nrOutConnections", "Invalid graph, missing nrOutConnections.");
+    inBandwidth = requireAttribute(niNode, "inBandwidth", "Invalid graph, missing inBandwidth.");
+    outBandwidth = requireAttribute(niNode, "outBandwidth", "Invalid graph, missing outBandwidth.");
+}
+
+void NetworkInterface::writeXML(CXmlNode *niNode) const
+{
+    CAddAttribute(niNode, "name", getName());
+    CAddAttribute(niNode, "nrInConnections", CString(nrInConnections));
+    CAddAttribute(niNode, "nrOutConnections", CString(nrOutConnections));
+    CAddAttribute(niNode, "inBandwidth", CString(inBandwidth));
+    CAddAttribute(niNode, "outBandwidth", CString(outBandwidth));
+}
+
+} // namespace FSMSADF

@@ -1,0 +1,84 @@
+// State-space throughput analysis (see the header).
+#include "sdf/analysis/throughput/statespace.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/exception/exception.h"
+#include "sdf/base/algo/components.h"
+#include "sdf/base/timed/graph.h"
+
+namespace SDF
+{
+
+namespace
+{
+// The result when nothing limits the throughput.
+const ThroughputRatio unbounded{2147483647, 1};
+} // namespace
+
+SDFstateSpaceThroughputAnalysis::TransitionSystem::TransitionSystem(TimedSDFgraph *g) : graph(g)
+{
+    flat = std::make_unique<SelfTimedGraph>(flattenGraph(g));
+    if (!isStronglyConnected(g))
+        throw CException("Graph '" + g->getName() +
+                         "' is not strongly connected; its state space is executed one strongly connected "
+                         "component at a time.");
+    execution = std::make_unique<SelfTimedExecution>(*flat);
+}
+
+SDFstateSpaceThroughputAnalysis::TransitionSystem::~TransitionSystem() = default;
+
+double SDFstateSpaceThroughputAnalysis::TransitionSystem::runUntilRecurrence()
+{
+    return execution->run().value();
+}
+
+double SDFstateSpaceThroughputAnalysis::analyze(TimedSDFgraph *g)
+{
+    return analyzeRatio(g).value();
+}
+
+ThroughputRatio SDFstateSpaceThroughputAnalysis::analyzeRatio(TimedSDFgraph *g)
+{
+    storedStates = 0;
+    const SelfTimedGraph flat = flattenGraph(g);
+    const SDFcomponents components = stronglyConnectedComponents(g);
+
+    if (components.size() == 1)
+    {
+        // A single actor without channels is never held back.
+        if (flat.nrChannels() == 0)
+            return unbounded;
+        SelfTimedExecution execution(flat);
+        const ThroughputRatio t = execution.run();
+        storedStates = execution.nrStoredStates();
+        return t;
+    }
+
+    // Each component with a channel runs on its own; t iterations of the
+    // component per time unit are t * q'[0] / q[first actor] iterations of
+    // the graph, and q'[0] / q[first actor] is 1 / (gcd of the component's
+    // entries of q), so the scaling stays an exact ratio.
+    ThroughputRatio result = unbounded;
+    for (const SDFcomponent_actors &component : components)
+    {
+        std::vector<uint32_t> actors;
+        for (const SDFactor *a : component)
+            actors.push_back(a->getId());
+        std::sort(actors.begin(), actors.end());
+        uint64_t scale = 1;
+        const SelfTimedGraph part = inducedSubgraph(flat, actors, scale);
+        if (part.nrChannels() == 0)
+            continue;
+        SelfTimedExecution execution(part);
+        ThroughputRatio w = execution.run();
+        storedStates += execution.nrStoredStates();
+        w.time *= scale;
+        if (w < result)
+            result = w;
+    }
+    return result;
+}
+
+} // namespace SDF

@@ -1,0 +1,410 @@
+// Storage/throughput trade-off exploration: bounds, the Pareto points of
+// small graphs against an exhaustive search with the homogeneous-graph
+// oracle (a bounded channel modelled by a reverse channel of free space),
+// the stop rules, the incremental search and the graphs it refuses.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "base/xml/xml.h"
+#include "sdf/analysis/buffersizing/buffer.h"
+#include "sdf/analysis/throughput/statespace.h"
+#include "sdf_oracle.h"
+#include "test_util.h"
+
+using namespace SDF;
+using testsdf::buildGraph;
+using testsdf::Channel;
+using testsdf::GraphSpec;
+using testsdf::messageOf;
+
+namespace
+{
+typedef SDFstateSpaceBufferAnalysis::DistributionSet DistributionSet;
+typedef SDFstateSpaceBufferAnalysis::Distribution Distribution;
+
+// The self-loop with one token that the memory dimensioning adds to every
+// actor before it explores the trade-off.
+GraphSpec withSelfLoops(GraphSpec spec)
+{
+    for (unsigned int a = 0; a < spec.execTimes.size(); a++)
+        spec.channels.push_back(Channel{a, 1, a, 1, 1});
+    return spec;
+}
+
+struct Point
+{
+    unsigned int size;
+    double thr;
+};
+
+// The Pareto points with positive throughput of every distribution whose
+// channels lie between their minimal size and `steps` steps above it
+// (self-loops stay at their minimal size, as the exploration keeps them).
+std::vector<Point> exhaustivePareto(const GraphSpec &spec, const std::vector<unsigned int> &minSz,
+                                    const std::vector<unsigned int> &step, unsigned int steps)
+{
+    std::map<unsigned int, double> best;
+    std::vector<unsigned int> sizes = minSz;
+    std::function<void(size_t)> walk = [&](size_t c) {
+        if (c == sizes.size())
+        {
+            unsigned int total = 0;
+            for (unsigned int s : sizes)
+                total += s;
+            const double thr = testsdf::oracleThroughput(testsdf::withBuffers(spec, sizes));
+            best[total] = std::max(best[total], thr);
+            return;
+        }
+        const Channel &ch = spec.channels[c];
+        const unsigned int last = ch.src == ch.dst ? 0 : steps;
+        for (unsigned int k = 0; k <= last; k++)
+        {
+            sizes[c] = minSz[c] + k * step[c];
+            walk(c + 1);
+        }
+        sizes[c] = minSz[c];
+    };
+    walk(0);
+    std::vector<Point> front;
+    double reached = 0;
+    for (const auto &entry : best)
+    {
+        if (entry.second > reached * (1 + 1e-12))
+        {
+            front.push_back(Point{entry.first, entry.second});
+            reached = entry.second;
+        }
+    }
+    return front;
+}
+
+std::vector<const DistributionSet *> setsOf(const DistributionSet *first)
+{
+    std::vector<const DistributionSet *> sets;
+    for (const DistributionSet *s = first; s != nullptr; s = s->next)
+        sets.push_back(s);
+    return sets;
+}
+
+std::vector<unsigned int> sizesOfFirst(const DistributionSet *s)
+{
+    return s->distributions->sp;
+}
+} // namespace
+
+TEST(StateSpaceBuffer, BoundsPerChannel)
+{
+    struct Case
+    {
+        const char *what;
+        Channel channel;
+        unsigned int step;
+        unsigned int minimal;
+    } cases[] = {
+        {"rates 2 and 3, no tokens", {0, 2, 1, 3, 0}, 1, 4},
+        {"rates 2 and 4 with 3 tokens", {0, 2, 1, 4, 3}, 2, 5},
+        {"many initial tokens", {0, 2, 1, 4, 9}, 2, 9},
+        {"self-loop with one token", {0, 1, 0, 1, 1}, 1, 2},
+        {"self-loop with more tokens than its rate", {0, 2, 0, 2, 3}, 2, 5},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GraphSpec spec{{1, 1}, {c.channel}};
+        if (c.channel.src != c.channel.dst)
+            spec = withSelfLoops(spec);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(spec);
+        SDFstateSpaceBufferAnalysis analysis;
+        analysis.initSearch(g.get());
+        EXPECT_EQ(analysis.getSizeSteps()[0], c.step);
+        EXPECT_EQ(analysis.getMinimalSizes()[0], c.minimal);
+        unsigned int sum = 0;
+        for (unsigned int s : analysis.getMinimalSizes())
+            sum += s;
+        EXPECT_EQ(analysis.getLowerBoundSize(), sum);
+    }
+}
+
+TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
+{
+    struct Case
+    {
+        const char *what;
+        GraphSpec spec;
+    } cases[] = {
+        {"pipeline", withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}}})},
+        {"multi-rate pipeline", withSelfLoops({{1, 2}, {{0, 2, 1, 3, 0}}})},
+        {"chain of three with a slow middle", withSelfLoops({{1, 3, 1}, {{0, 3, 1, 2, 0}, {1, 1, 2, 2, 0}}})},
+        {"cycle with a multi-rate back edge", withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}})},
+        {"two-actor cycle, no self-loops", {{1, 2}, {{0, 2, 1, 3, 0}, {1, 3, 0, 2, 4}}}},
+        {"fork and join", withSelfLoops({{1, 2, 1, 1}, {{0, 1, 1, 1, 0}, {0, 1, 2, 1, 0}, {1, 1, 3, 1, 0}, {2, 1, 3, 1, 0}}})},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.spec);
+        SDFstateSpaceBufferAnalysis analysis;
+        std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
+        const std::vector<const DistributionSet *> sets = setsOf(result.get());
+        ASSERT_FALSE(sets.empty());
+
+        const double maxThr = SDFstateSpaceThroughputAnalysis().analyze(g.get());
+        EXPECT_EQ(sets.back()->thr, maxThr);
+
+        const unsigned int steps = 6;
+        unsigned int smallestStep = ~0u;
+        for (unsigned int s : analysis.getSizeSteps())
+            smallestStep = std::min(smallestStep, s);
+        ASSERT_LT(sets.back()->sz, analysis.getLowerBoundSize() + steps * smallestStep)
+            << "the exhaustive search would not cover every smaller distribution";
+        const std::vector<Point> front =
+            exhaustivePareto(c.spec, analysis.getMinimalSizes(), analysis.getSizeSteps(), steps);
+
+        // The first set is the lower bound (reported as size 0 when it
+        // deadlocks); the others are exactly the Pareto points.
+        size_t k = 0;
+        if (sets[0]->thr == 0)
+        {
+            EXPECT_EQ(sets[0]->sz, 0u);
+            EXPECT_EQ(sizesOfFirst(sets[0]), std::vector<unsigned int>(g->nrChannels(), 0));
+            k = 1;
+        }
+        else
+        {
+            EXPECT_EQ(sets[0]->sz, analysis.getLowerBoundSize());
+        }
+        ASSERT_EQ(sets.size() - k, front.size());
+        for (size_t i = 0; i < front.size(); i++, k++)
+        {
+            SCOPED_TRACE(i);
+            const DistributionSet *s = sets[k];
+            EXPECT_EQ(s->sz, front[i].size);
+            EXPECT_NEAR(s->thr, front[i].thr, front[i].thr * 1e-12);
+            std::vector<std::vector<unsigned int>> seen;
+            for (const Distribution *d = s->distributions; d != nullptr; d = d->next)
+            {
+                unsigned int total = 0;
+                for (unsigned int sz : d->sp)
+                    total += sz;
+                EXPECT_EQ(d->sz, total);
+                EXPECT_EQ(d->sz, s->sz);
+                EXPECT_EQ(d->thr, s->thr);
+                EXPECT_NEAR(testsdf::oracleThroughput(testsdf::withBuffers(c.spec, d->sp)), d->thr, d->thr * 1e-12);
+                for (unsigned int ch = 0; ch < g->nrChannels(); ch++)
+                {
+                    if (c.spec.channels[ch].src == c.spec.channels[ch].dst)
+                        EXPECT_EQ(d->sp[ch], analysis.getMinimalSizes()[ch]) << "a self-loop was enlarged";
+                }
+                EXPECT_EQ(std::count(seen.begin(), seen.end(), d->sp), 0) << "duplicate distribution";
+                seen.push_back(d->sp);
+                if (d->next != nullptr)
+                {
+                    EXPECT_EQ(d->next->prev, d);
+                }
+            }
+            EXPECT_EQ(s->prev, k == 0 ? nullptr : sets[k - 1]);
+        }
+    }
+}
+
+TEST(StateSpaceBuffer, PipelineTradeOff)
+{
+    // a -> b, both with self-loops (size 2 each): one token of space lets
+    // a fire every other time unit, two let it fire every time unit.
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}}}));
+    SDFstateSpaceBufferAnalysis analysis;
+    std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
+    const std::vector<const DistributionSet *> sets = setsOf(result.get());
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0]->sz, 5u);
+    EXPECT_EQ(sets[0]->thr, 0.5);
+    EXPECT_EQ(sizesOfFirst(sets[0]), (std::vector<unsigned int>{1, 2, 2}));
+    EXPECT_EQ(sets[1]->sz, 6u);
+    EXPECT_EQ(sets[1]->thr, 1.0);
+    EXPECT_EQ(sizesOfFirst(sets[1]), (std::vector<unsigned int>{2, 2, 2}));
+    EXPECT_EQ(sets[1]->distributions->next, nullptr);
+}
+
+TEST(StateSpaceBuffer, ThroughputBoundStopsTheWalk)
+{
+    const GraphSpec spec = withSelfLoops({{1, 3, 1}, {{0, 3, 1, 2, 0}, {1, 1, 2, 2, 0}}});
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(spec);
+    SDFstateSpaceBufferAnalysis analysis;
+    std::unique_ptr<DistributionSet> all(analysis.analyze(g.get(), DBL_MAX));
+    const std::vector<const DistributionSet *> sets = setsOf(all.get());
+    ASSERT_GE(sets.size(), 3u);
+    const size_t firstPositive = sets[0]->thr > 0 ? 0 : 1;
+
+    // Bound 0: the first set with a throughput above 0.
+    std::unique_ptr<DistributionSet> zero(analysis.analyze(g.get(), 0));
+    ASSERT_EQ(setsOf(zero.get()).size(), firstPositive + 1);
+    EXPECT_EQ(setsOf(zero.get()).back()->thr, sets[firstPositive]->thr);
+
+    // A bound between two points: the first set that reaches it.
+    const size_t target = sets.size() - 1;
+    const double bound = (sets[target - 1]->thr + sets[target]->thr) / 2;
+    std::unique_ptr<DistributionSet> some(analysis.analyze(g.get(), bound));
+    ASSERT_EQ(setsOf(some.get()).size(), target + 1);
+    EXPECT_EQ(setsOf(some.get()).back()->sz, sets[target]->sz);
+}
+
+TEST(StateSpaceBuffer, GraphThatAlwaysDeadlocksEndsWithOneEmptySet)
+{
+    // A cycle without tokens: every distribution deadlocks, with the
+    // largest finite bound and with bound 0 alike.
+    const GraphSpec spec = withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}}});
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(spec);
+    for (double bound : {DBL_MAX, 0.0})
+    {
+        SCOPED_TRACE(bound);
+        SDFstateSpaceBufferAnalysis analysis;
+        std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), bound));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->next, nullptr);
+        EXPECT_EQ(result->thr, 0.0);
+        EXPECT_EQ(result->sz, 0u);
+        ASSERT_NE(result->distributions, nullptr);
+        EXPECT_EQ(result->distributions->sz, 0u);
+        EXPECT_EQ(result->distributions->sp, std::vector<unsigned int>(g->nrChannels(), 0));
+    }
+    SDFstateSpaceBufferAnalysis incremental;
+    incremental.initSearch(g.get());
+    const DistributionSet *first = incremental.findNextDistributionSet();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->thr, 0.0);
+    EXPECT_EQ(incremental.findNextDistributionSet(), nullptr);
+}
+
+TEST(StateSpaceBuffer, SourceFeedingALoopReachesTheMaximalThroughput)
+{
+    // Not strongly connected: the maximal throughput is the loop's, scaled
+    // by 15. The bounded runs reach exactly that value, so the walk stops.
+    std::unique_ptr<TimedSDFgraph> g =
+        buildGraph({{1, 1, 2}, {{0, 15, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 1, 1, 1}}});
+    SDFstateSpaceBufferAnalysis analysis;
+    std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
+    const std::vector<const DistributionSet *> sets = setsOf(result.get());
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(analysis.getMaxThroughput(), 1.0 / 45.0);
+    EXPECT_EQ(sets.back()->thr, 1.0 / 45.0);
+    for (size_t i = 1; i < sets.size(); i++)
+        EXPECT_GT(sets[i]->thr, sets[i - 1]->thr);
+}
+
+TEST(StateSpaceBuffer, IncrementalSearchGivesTheSamePoints)
+{
+    std::unique_ptr<TimedSDFgraph> g =
+        buildGraph(withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}}));
+    SDFstateSpaceBufferAnalysis analysis;
+    std::unique_ptr<DistributionSet> all(analysis.analyze(g.get(), DBL_MAX));
+    std::vector<Point> expected;
+    for (const DistributionSet *s : setsOf(all.get()))
+        if (s->thr > 0)
+            expected.push_back(Point{s->sz, s->thr});
+
+    analysis.initSearch(g.get());
+    std::vector<Point> found;
+    for (const DistributionSet *s = analysis.findNextDistributionSet(); s != nullptr;
+         s = analysis.findNextDistributionSet())
+    {
+        found.push_back(Point{s->sz, s->thr});
+        ASSERT_LE(found.size(), expected.size() + 1);
+    }
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); i++)
+    {
+        EXPECT_EQ(found[i].size, expected[i].size);
+        EXPECT_EQ(found[i].thr, expected[i].thr);
+    }
+    EXPECT_EQ(analysis.findNextDistributionSet(), nullptr);
+}
+
+TEST(StateSpaceBuffer, TransitionSystemFlagsWhatLimitsTheExecution)
+{
+    // Pipeline a -> b with self-loops. Size 1 on a -> b: a waits for space
+    // that b frees, b for tokens from a: the channel is on the cycle.
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}}}));
+    SDFstateSpaceBufferAnalysis::TransitionSystem ts(g.get());
+    std::vector<bool> flags;
+    EXPECT_EQ(ts.runUntilRecurrence({1, 2, 2}, flags), 0.5);
+    EXPECT_EQ(flags, (std::vector<bool>{true, false, false}));
+
+    // Enough space for the maximal throughput.
+    EXPECT_EQ(ts.runUntilRecurrence({2, 2, 2}, flags), 1.0);
+
+    // A size below the initial tokens flags only that channel.
+    EXPECT_EQ(ts.runUntilRecurrence({1, 2, 0}, flags), 0.0);
+    EXPECT_EQ(flags, (std::vector<bool>{false, false, true}));
+
+    // Deadlock: the self-loop of a has no room for a's output.
+    EXPECT_EQ(ts.runUntilRecurrence({1, 1, 2}, flags), 0.0);
+    EXPECT_EQ(flags, (std::vector<bool>{false, true, false}));
+
+    std::ostringstream out;
+    ts.runUntilRecurrence({1, 2, 2}, flags);
+    ts.getCurrentState().print(out);
+    EXPECT_EQ(out.str(), "### State ###\n"
+                         "actClk[0] = 0, \n"
+                         "actClk[1] =\n"
+                         "ch[0] = 0\n"
+                         "ch[1] = 0\n"
+                         "ch[2] = 1\n"
+                         "sp[0] = 0\n"
+                         "sp[1] = 0\n"
+                         "sp[2] = 1\n"
+                         "glbClk = 2\n");
+}
+
+TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
+{
+    struct Case
+    {
+        const char *what;
+        GraphSpec spec;
+        std::string message;
+    } cases[] = {
+        {"inconsistent rates",
+         {{1, 1}, {{0, 1, 1, 1, 0}, {1, 2, 0, 1, 1}}},
+         "Graph 'g' is inconsistent (its repetition vector is all zeros); it has no periodic execution, so its "
+         "throughput cannot be computed."},
+        {"no actors", {{}, {}}, "Graph 'g' has no actors; its throughput cannot be computed."},
+        {"two unconnected parts",
+         {{1, 1}, {{0, 1, 0, 1, 1}, {1, 1, 1, 1, 1}}},
+         "Graph 'g' is not connected; the storage of each connected part must be explored on its own."},
+        {"actor without channels",
+         {{1}, {}},
+         "Actor 'a' of graph 'g' has no channel, so its firings are not bounded and the execution never ends."},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.spec);
+        SDFstateSpaceBufferAnalysis analysis;
+        EXPECT_EQ(messageOf([&] { delete analysis.analyze(g.get(), DBL_MAX); }), c.message);
+    }
+}
+
+TEST(StateSpaceBuffer, ReadsGraphFromXml)
+{
+    // The source-and-loop graph as an SDF document.
+    std::unique_ptr<CXmlDocument> doc(CLoadDocument(testutil::dataPath("statespace/source-loop.xml")));
+    ASSERT_NE(doc, nullptr);
+    std::unique_ptr<CXmlNode> root(CGetRootNode(doc.get()));
+    std::unique_ptr<CXmlNode> app(CGetChildNode(root.get(), "applicationGraph"));
+    std::unique_ptr<CXmlNode> sdf(CGetChildNode(app.get(), "sdf"));
+    std::unique_ptr<CXmlNode> props(CGetChildNode(app.get(), "sdfProperties"));
+    TimedSDFgraph g;
+    g.readXML(sdf.get(), props.get());
+    EXPECT_EQ(SDFstateSpaceThroughputAnalysis().analyze(&g), 1.0 / 45.0);
+    SDFstateSpaceBufferAnalysis analysis;
+    std::unique_ptr<DistributionSet> result(analysis.analyze(&g, DBL_MAX));
+    const DistributionSet *last = result.get();
+    while (last->next != nullptr)
+        last = last->next;
+    EXPECT_EQ(last->thr, 1.0 / 45.0);
+}

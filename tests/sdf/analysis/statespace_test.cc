@@ -1,0 +1,182 @@
+// State-space throughput analysis: a table of small timed SDF graphs
+// checked against hand-computed values and against the homogeneous-graph
+// oracle, the full-width reference count, the exact scaling of components,
+// the state printout and the graphs that cannot be executed.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "sdf/analysis/throughput/statespace.h"
+#include "sdf_oracle.h"
+
+using namespace SDF;
+using testsdf::buildGraph;
+using testsdf::Channel;
+using testsdf::GraphSpec;
+using testsdf::messageOf;
+
+namespace
+{
+const double unbounded = 2147483647.0;
+// Marks a case whose value only the oracle gives.
+const double oracleOnly = -1;
+} // namespace
+
+TEST(StateSpaceThroughput, TableOfGraphsMatchesHandValuesAndOracle)
+{
+    struct Case
+    {
+        const char *what;
+        GraphSpec spec;
+        double expected;
+    } cases[] = {
+        {"self-loop with one token", {{4}, {{0, 1, 0, 1, 1}}}, 0.25},
+        {"self-loop with two tokens runs two firings at once", {{4}, {{0, 1, 0, 1, 2}}}, 0.5},
+        {"two-actor cycle", {{2, 3}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 1}}}, 0.2},
+        {"two-actor cycle with multi-rate ports", {{1, 2}, {{0, 2, 1, 3, 0}, {1, 3, 0, 2, 4}}}, oracleOnly},
+        {"multi-rate cycle with tokens on both channels", {{3, 1}, {{0, 3, 1, 2, 2}, {1, 2, 0, 3, 3}}}, oracleOnly},
+        {"chain with a bottleneck in the middle",
+         {{1, 5, 2}, {{0, 1, 1, 1, 0}, {1, 1, 2, 1, 0}, {0, 1, 0, 1, 1}, {1, 1, 1, 1, 1}, {2, 1, 2, 1, 1}}},
+         0.2},
+        {"multi-rate chain: the actor firing twice per iteration limits",
+         {{3, 2}, {{0, 2, 1, 1, 0}, {0, 1, 0, 1, 1}, {1, 1, 1, 1, 1}}},
+         0.25},
+        {"ring limited by its two initial tokens", {{1, 1, 1}, {{0, 1, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 1, 2}}},
+         2.0 / 3.0},
+        {"ring with four tokens and unlimited auto-concurrency",
+         {{1, 1, 1}, {{0, 1, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 1, 4}}},
+         4.0 / 3.0},
+        {"cycle with tokens on a multi-rate back edge",
+         {{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}},
+         oracleOnly},
+        {"parts of 0.5 and 0.2 joined by a channel",
+         {{2, 5}, {{0, 1, 0, 1, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, 0}}},
+         0.2},
+        {"source feeding a loop at 15:1", {{1, 1, 2}, {{0, 15, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 1, 1, 1}}},
+         1.0 / 45.0},
+        {"cycle without initial tokens deadlocks", {{2, 3}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}}}, 0},
+        {"one channel in one direction only", {{1, 1}, {{0, 1, 1, 1, 0}}}, unbounded},
+        {"single actor without channels", {{3}, {}}, unbounded},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.spec);
+        SDFstateSpaceThroughputAnalysis analysis;
+        const double thr = analysis.analyze(g.get());
+        if (c.expected != oracleOnly)
+        {
+            EXPECT_DOUBLE_EQ(thr, c.expected);
+        }
+        const double oracle = testsdf::oracleThroughput(c.spec);
+        EXPECT_NEAR(thr, oracle, oracle * 1e-12);
+    }
+}
+
+TEST(StateSpaceThroughput, ComponentScalingIsExact)
+{
+    // The loop runs 1/3 loop iterations per time unit and fires 15 times
+    // per graph iteration: 1/45 exactly, not (1/3)/15 in doubles.
+    std::unique_ptr<TimedSDFgraph> g =
+        buildGraph({{1, 1, 2}, {{0, 15, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 1, 1, 1}}});
+    SDFstateSpaceThroughputAnalysis analysis;
+    EXPECT_EQ(analysis.analyze(g.get()), 1.0 / 45.0);
+    EXPECT_NE(1.0 / 45.0, (1.0 / 3.0) / 15.0);
+}
+
+TEST(StateSpaceThroughput, ReferenceCountKeepsFullWidth)
+{
+    // a fires n times and b n + 1 times per iteration; a runs one firing at
+    // a time of length 1 and is never short of tokens, so the throughput
+    // is 1/n. Kept modulo 65536 the count would be 0 (never an iteration)
+    // or 1 (n times the throughput).
+    for (unsigned int n : {65536u, 65537u})
+    {
+        SCOPED_TRACE(n);
+        std::unique_ptr<TimedSDFgraph> g =
+            buildGraph({{1, 0}, {{0, n + 1, 1, n, 0}, {1, n, 0, n + 1, 3 * (n + 1)}, {0, 1, 0, 1, 1}}});
+        SDFstateSpaceThroughputAnalysis::TransitionSystem ts(g.get());
+        EXPECT_EQ(ts.getReferenceActor(), 0u);
+        EXPECT_EQ(ts.getReferenceCount(), n);
+        EXPECT_DOUBLE_EQ(ts.runUntilRecurrence(), 1.0 / n);
+    }
+}
+
+TEST(StateSpaceThroughput, ReferenceActorIsFirstWithSmallestEntry)
+{
+    // Repetition vector [2, 1, 1]: b is the first with the smallest entry.
+    std::unique_ptr<TimedSDFgraph> g =
+        buildGraph({{1, 1, 1}, {{0, 1, 1, 2, 0}, {1, 1, 2, 1, 0}, {2, 2, 0, 1, 2}}});
+    SDFstateSpaceThroughputAnalysis::TransitionSystem ts(g.get());
+    EXPECT_EQ(ts.getReferenceActor(), 1u);
+    EXPECT_EQ(ts.getReferenceCount(), 1u);
+}
+
+TEST(StateSpaceThroughput, PrintsTheRecurrentState)
+{
+    // The state is stored when the reference firing is due to end: its
+    // remaining time is 0 and its token is not back yet.
+    std::unique_ptr<TimedSDFgraph> g = buildGraph({{4, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 1}}});
+    SDFstateSpaceThroughputAnalysis::TransitionSystem ts(g.get());
+    EXPECT_DOUBLE_EQ(ts.runUntilRecurrence(), 0.2);
+    std::ostringstream out;
+    ts.getCurrentState().print(out);
+    EXPECT_EQ(out.str(), "### State ###\n"
+                         "actClk[0] = 0, \n"
+                         "actClk[1] =\n"
+                         "ch[0] = 0\n"
+                         "ch[1] = 0\n"
+                         "glbClk = 5\n");
+    EXPECT_EQ(ts.nrStoredStates(), 2u);
+}
+
+TEST(StateSpaceThroughput, GraphsThatCannotBeExecutedGiveClearErrors)
+{
+    struct Case
+    {
+        const char *what;
+        GraphSpec spec;
+        std::string message;
+    } cases[] = {
+        {"no actors", {{}, {}}, "Graph 'g' has no actors; its throughput cannot be computed."},
+        {"inconsistent rates",
+         {{1, 1}, {{0, 1, 1, 1, 0}, {1, 2, 0, 1, 1}}},
+         "Graph 'g' is inconsistent (its repetition vector is all zeros); it has no periodic execution, so its "
+         "throughput cannot be computed."},
+        {"inconsistent self-loop",
+         {{1}, {{0, 2, 0, 3, 3}}},
+         "Graph 'g' is inconsistent (its repetition vector is all zeros); it has no periodic execution, so its "
+         "throughput cannot be computed."},
+        {"rate 0",
+         {{1, 1}, {{0, 0, 1, 1, 0}, {1, 1, 0, 1, 1}}},
+         "Channel '_ch1' of graph 'g' has a rate of 0; every rate must be positive."},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.spec);
+        SDFstateSpaceThroughputAnalysis analysis;
+        EXPECT_EQ(messageOf([&] { analysis.analyze(g.get()); }), c.message);
+        EXPECT_EQ(messageOf([&] { SDFstateSpaceThroughputAnalysis::TransitionSystem ts(g.get()); }), c.message);
+    }
+}
+
+TEST(StateSpaceThroughput, TransitionSystemNeedsAStronglyConnectedGraph)
+{
+    // Run as a whole, the faster source would pile up tokens for ever.
+    std::unique_ptr<TimedSDFgraph> g = buildGraph({{1, 2}, {{0, 1, 0, 1, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, 0}}});
+    EXPECT_EQ(messageOf([&] { SDFstateSpaceThroughputAnalysis::TransitionSystem ts(g.get()); }),
+              "Graph 'g' is not strongly connected; its state space is executed one strongly connected "
+              "component at a time.");
+    SDFstateSpaceThroughputAnalysis analysis;
+    EXPECT_DOUBLE_EQ(analysis.analyze(g.get()), 0.5);
+}
+
+TEST(StateSpaceThroughput, ExecutionTimeOfMinusOneCountsAsDeadlock)
+{
+    // A default processor without execution time gives -1, the largest
+    // remaining time, which the clock step reads as no firing at all.
+    std::unique_ptr<TimedSDFgraph> g = buildGraph({{-1}, {{0, 1, 0, 1, 1}}});
+    SDFstateSpaceThroughputAnalysis analysis;
+    EXPECT_EQ(analysis.analyze(g.get()), 0.0);
+}
