@@ -1,6 +1,183 @@
+// The per-application driver. The architecture document stays loaded for
+// the whole run; each application document is loaded, used and freed in
+// its turn. The resource usage carried from one application to the next
+// is a handle into the previous result, which keeps that result alive.
 #include "tools/process.h"
 
-bool processInputs(std::ostream &)
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "base/exception/exception.h"
+#include "base/log/log.h"
+#include "base/time/time.h"
+#include "fsmsadf/resource_allocation/flow/flow.h"
+#include "tools/settings.h"
+
+namespace
 {
+// A loaded input document whose root has the module's type.
+CXmlDocumentPtr loadInput(const CString &file, CXmlNodePtr &root)
+{
+    CXmlDocumentPtr doc(CLoadDocument(file));
+    if (!doc)
+        throw CException("Failed opening '" + file + "'.");
+    root.reset(CGetRootNode(doc.get()));
+    if (!root || !root->isValid())
+        throw CException("Failed opening '" + file + "'.");
+    if (CGetAttribute(root.get(), "type") != globalSettings.module)
+        throw CException("Root element in file '" + file + "' is not of type '" + globalSettings.module + "'.");
+    return doc;
+}
+
+CXmlNodePtr startingMapping(CXmlNode *applicationRoot, CXmlNode *applicationGraph)
+{
+    for (CXmlNodePtr m(CGetChildNode(applicationRoot, "mapping")); m; m.reset(CNextNode(m.get(), "mapping")))
+    {
+        if (!CHasAttribute(m.get(), "name") || CGetAttribute(m.get(), "name") != "initial")
+            continue;
+        if (!CHasAttribute(m.get(), "appGraph"))
+            throw CException("No application graph specified with the default mapping.");
+        if (CGetAttribute(m.get(), "appGraph") == CGetAttribute(applicationGraph, "name"))
+            return m;
+    }
+    CXmlNodePtr m(CNewNode("mapping"));
+    CAddAttribute(m.get(), "name", "initial");
+    return m;
+}
+
+std::unique_ptr<FSMSADF::RyvoFlowBase> createFlow(int platformType)
+{
+    switch (platformType)
+    {
+    case 0:
+        return std::make_unique<FSMSADF::RyvoFlowVirtualPlatform>();
+    case 1:
+        return std::make_unique<FSMSADF::RyvoFlowVarnelPlatform>();
+    default:
+        throw CException("Unsupported platform type.");
+    }
+}
+} // namespace
+
+CXmlNode *buildDesign(CXmlNode *applicationRoot, CXmlNode *architectureGraph, CXmlNode *carriedUsage)
+{
+    CXmlNodePtr applicationGraph(CGetChildNode(applicationRoot, "applicationGraph"));
+    if (!applicationGraph)
+        throw CException("No application graph found.");
+    CXmlNodePtr mapping = startingMapping(applicationRoot, applicationGraph.get());
+
+    if (carriedUsage)
+    {
+        if (CXmlNodePtr own{CGetChildNode(mapping.get(), "resourceUsage")})
+        {
+            CRemoveChildNode(mapping.get(), own.get());
+            std::cerr << "[Warning] ignoring resource usage of application" << " mapping" << std::endl;
+        }
+        CAppendNodeCopy(mapping.get(), carriedUsage);
+    }
+
+    CXmlNodePtr design(CNewNode("ryvo"));
+    // CAppendNodeCopy hands back its argument, not a new handle.
+    CAppendNodeCopy(design.get(), applicationGraph.get());
+    CAppendNodeCopy(design.get(), architectureGraph);
+    CAppendNodeCopy(design.get(), mapping.get());
+    return design.release();
+}
+
+CXmlNode *resourceUsageToHandOn(CXmlNode *result)
+{
+    // The flow never changes "initial", which leads the list: its usage
+    // leaves out everything this application has just mapped.
+    CXmlNodePtr initial(CGetChildNode(result, "mapping"));
+    if (!initial)
+        return nullptr;
+    CXmlNodePtr best(CNextNode(initial.get(), "mapping"));
+    return CGetChildNode(best ? best.get() : initial.get(), "resourceUsage");
+}
+
+void writeResult(std::ostream &out, CXmlDocument *doc, const CString &target)
+{
+    COutputDocument(out, doc);
+    out.flush();
+    if (!out)
+        throw CException("Failed writing '" + target + "'.");
+}
+
+bool processInputs(std::ostream &out)
+{
+    const Settings &settings = globalSettings;
+
+    CXmlNodePtr architectureRoot;
+    CXmlDocumentPtr architectureDoc = loadInput(settings.architectureGraphFile, architectureRoot);
+    CXmlNodePtr architectureGraph(CGetChildNode(architectureRoot.get(), "architectureGraph"));
+    if (!architectureGraph)
+        throw CException("No architecture graph found.");
+
+    // One file per application only when several share one output name.
+    const bool filePerApplication = !settings.outputFile.empty() && settings.applicationGraphFiles.size() > 1;
+
+    CXmlNodePtr carriedUsage;
+    for (const CString &file : settings.applicationGraphFiles)
+    {
+        CXmlNodePtr applicationRoot;
+        CXmlDocumentPtr applicationDoc = loadInput(file, applicationRoot);
+        CXmlNodePtr design(buildDesign(applicationRoot.get(), architectureGraph.get(), carriedUsage.get()));
+
+        CXmlNodePtr result(runFlow(design.get(), settings.html));
+        if (!result)
+            return false;
+        carriedUsage.reset(resourceUsageToHandOn(result.get()));
+
+        std::ofstream resultFile;
+        CString target = settings.outputFile.empty() ? CString("standard output") : settings.outputFile;
+        if (filePerApplication)
+        {
+            target = file + "_" + settings.outputFile;
+            checkOutputIsNoInput(settings, target);
+            resultFile.open(target.c_str(), std::ios::out | std::ios::trunc);
+            if (!resultFile.is_open())
+                throw CException("Failed opening '" + target + "'.");
+        }
+
+        CXmlDocumentPtr doc(CCopyDocument(result.get()));
+        if (!CValidateDocument(doc.get()))
+            logWarning("Failed to validate the output file.", 0, std::cerr);
+        writeResult(filePerApplication ? resultFile : out, doc.get(), target);
+        if (filePerApplication)
+        {
+            resultFile.close();
+            if (resultFile.fail())
+                throw CException("Failed writing '" + target + "'.");
+        }
+    }
     return true;
+}
+
+CXmlNode *runFlow(CXmlNode *design, bool html)
+{
+    std::unique_ptr<FSMSADF::RyvoFlowBase> flow = createFlow(globalSettings.platformType);
+    if (globalSettings.step)
+        flow->setStepMode(true);
+    flow->readXML(design);
+    flow->setMaxNrBindings(globalSettings.maxNrBindingsTileBindingAlgo);
+
+    CCpuTimer timer;
+    startCpuTimer(timer);
+    int state = flow->run();
+    stopCpuTimer(timer);
+    std::cerr << "Execution time: " << timer << std::endl;
+
+    CXmlNodePtr result(CNewNode("ryvo"));
+    flow->writeXML(result.get());
+    if (html)
+        flow->writeHtml("html");
+    flow.reset();
+
+    if (state != 8)
+    {
+        logError("Failed to complete flow.", 0, std::cerr);
+        return nullptr;
+    }
+    return result.release();
 }

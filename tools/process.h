@@ -1,11 +1,38 @@
 // The per-application driver: loads the documents named in the global
-// settings and runs one flow per application.
+// settings and runs one flow per application, handing the resources each
+// application's result uses on to the next application.
 #ifndef RYVO_TOOLS_PROCESS_H
 #define RYVO_TOOLS_PROCESS_H
 
 #include <ostream>
 
-// True when every flow completed. Errors are thrown as CException.
+#include "base/xml/xml.h"
+
+// True when every flow completed; the applications after a flow that did
+// not complete are not run. Errors are thrown as CException.
 bool processInputs(std::ostream &out);
+
+// Runs one flow on the design element. A new detached result element
+// "ryvo", owned by the caller, or null when the flow did not complete.
+CXmlNode *runFlow(CXmlNode *design, bool html);
+
+// The steps of processInputs around the flow.
+
+// The design element of one application: copies of its application graph,
+// the architecture graph and its starting mapping (the mapping "initial" of
+// this application graph, else a new one), whose resource usage is
+// replaced by `carriedUsage` when one is given. Throws CException for a
+// document without an application graph or an "initial" mapping that names
+// no application graph.
+CXmlNode *buildDesign(CXmlNode *applicationRoot, CXmlNode *architectureGraph, CXmlNode *carriedUsage);
+
+// The resource usage that a result hands on to the next application: that
+// of the best binding found (the first mapping after "initial"), else that
+// of "initial"; null when the result has none.
+CXmlNode *resourceUsageToHandOn(CXmlNode *result);
+
+// Writes the document on the stream; throws CException naming `target`
+// when the stream fails.
+void writeResult(std::ostream &out, CXmlDocument *doc, const CString &target);
 
 #endif

@@ -247,6 +247,12 @@ void Actor::writePropertiesXML(Scenario *s, CXmlNode *propertiesNode) const
             }
         }
     }
+    // The default rates already stand in the port elements of the actor's
+    // own scenario graph. Written here too, they would reach every
+    // same-named actor of every scenario graph on reading and overwrite the
+    // rates that an isolated scenario graph keeps as its defaults.
+    if (s == getScenarioGraph()->getGraph()->getDefaultScenario())
+        return;
     for (const auto &p : ports)
     {
         auto rate = p->getRates().find(s);

@@ -170,18 +170,14 @@ TEST(PlatformGraph, TileRemovalsMatchByName)
 
 TEST(PlatformGraph, ConnectionReaderMessagesInOrder)
 {
-    const std::string attrs[] = {"name=\"c\"", "srcTile=\"A\"", "srcNetworkInterface=\"n\"", "dstTile=\"A\"",
-                                 "dstNetworkInterface=\"n\"", "latency=\"-5\""};
+    const std::vector<std::string> attrs = {"name=\"c\"", "srcTile=\"A\"", "srcNetworkInterface=\"n\"",
+                                            "dstTile=\"A\"", "dstNetworkInterface=\"n\"", "latency=\"-5\""};
     const char *messages[] = {"Invalid graph, missing connection name.", "Invalid graph, missing connection src tile.",
                               "Invalid graph, missing connection src ni.", "Invalid graph, missing connection dst tile.",
                               "Invalid graph, missing connection dst ni.", "Invalid graph, missing connection latency."};
-    for (int missing = 0; missing < 6; missing++)
+    for (size_t missing = 0; missing < attrs.size(); missing++)
     {
-        std::string c = "<connection";
-        for (int i = 0; i < 6; i++)
-            if (i != missing)
-                c += " " + attrs[i];
-        c += "/>";
+        std::string c = plattest::elementWithout("connection", attrs, missing);
         EXPECT_EQ(errorOf([&] { readArchString(archDoc(tile("A") + c)); }), messages[missing]);
     }
 

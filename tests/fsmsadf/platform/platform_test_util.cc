@@ -24,6 +24,15 @@ std::string canonical(CXmlNode *node)
     return canonical(doc->serialize());
 }
 
+std::string elementWithout(const std::string &name, const std::vector<std::string> &attributes, size_t missing)
+{
+    std::string xml = "<" + name;
+    for (size_t i = 0; i < attributes.size(); i++)
+        if (i != missing)
+            xml += " " + attributes[i];
+    return xml + "/>";
+}
+
 CXmlNodePtr element(CXmlDocument *doc, const std::string &name)
 {
     CXmlNodePtr root(CGetRootNode(doc));

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/xml/xml.h"
 #include "fsmsadf/base/graph.h"
@@ -19,6 +20,10 @@ namespace plattest
 // between tags, so that written trees and indented fixtures compare.
 std::string canonical(CXmlNode *node);
 std::string canonical(const std::string &xml);
+
+// An empty element of that name with every attribute of the list but the
+// one at index `missing`, for tests of mandatory attributes.
+std::string elementWithout(const std::string &name, const std::vector<std::string> &attributes, size_t missing);
 
 // The first element of that name below the root of a document (or the
 // root itself).

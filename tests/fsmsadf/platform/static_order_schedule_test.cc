@@ -207,3 +207,16 @@ TEST_F(ScheduleFixture, RebindMovesToNamesakesAndDropsTheRest)
     EXPECT_EQ(names(t), "bb");
     EXPECT_EQ(t.getStartOfPeriodicRegime(), 1);
 }
+
+TEST_F(ScheduleFixture, IterationsPerPeriod)
+{
+    // Repetition vector (1, 1): a periodic part of four entries holds two
+    // iterations.
+    EXPECT_EQ(make("abab", 0).getNrIterationsPerPeriod(g, m.scenario("s1")), 2);
+    EXPECT_EQ(make("babab", 1).getNrIterationsPerPeriod(g, m.scenario("s1")), 2);
+    EXPECT_EQ(make("ab", 0).getNrIterationsPerPeriod(g, m.scenario("s1")), 1);
+
+    // Inconsistent rates give a repetition vector of zeros: a sum of 0.
+    a->getPort("o")->setRate(m.scenario("s2"), 2);
+    EXPECT_EQ(make("abab", 0).getNrIterationsPerPeriod(g, m.scenario("s2")), 1);
+}

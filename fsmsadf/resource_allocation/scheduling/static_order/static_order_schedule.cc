@@ -6,10 +6,7 @@
 
 #include "base/exception/exception.h"
 #include "base/math/fraction.h"
-#if __has_include("fsmsadf/analysis/base/repetition_vector.h") // TEMPORARY until it lands
 #include "fsmsadf/analysis/base/repetition_vector.h"
-#define HAVE_RV 1
-#endif
 #include "fsmsadf/base/scenariograph.h"
 #include "fsmsadf/base/xml_util.h"
 
@@ -55,18 +52,20 @@ int StaticOrderSchedule::getNrIterationsPerPeriod(ScenarioGraph *sg, Scenario *s
     int n = getLastIndex() - startOfPeriodicRegime + 1;
     if (n <= 0)
         throw CException(RYVO_SOURCE_LOCATION + "No periodic regime in the schedule");
-#ifdef HAVE_RV
-    std::vector<int> repetitionVector = computeScenarioRepetitionVector(sg, s);
-#else
-    (void)sg; (void)s;
-    std::vector<int> repetitionVector;
-#endif
+    RepetitionVector repetitionVector = computeScenarioRepetitionVector(sg, s);
     std::set<Actor *, CreationOrder<Actor>> actors;
-    for (const StaticOrderScheduleEntry &e : *this)
-        actors.insert(e.getActor());
+    for (int index = 0; index < int(size()); index++)
+    {
+        actorId(index);
+        actors.insert((*this)[index].getActor());
+    }
     int64_t sum = 0;
     for (Actor *a : actors)
-        sum = checkedAdd(sum, repetitionVector.at(a->getId()));
+    {
+        if (a->getId() >= repetitionVector.size())
+            throw CException("Actor '" + a->getName() + "' is not an actor of scenario graph '" + sg->getName() + "'.");
+        sum = checkedAdd(sum, repetitionVector[a->getId()]);
+    }
     return int(CFraction::make(sum, n).reduce().denominator());
 }
 

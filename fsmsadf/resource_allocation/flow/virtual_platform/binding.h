@@ -1,0 +1,24 @@
+// TileBindingAlgoVirtualPlatform: the tile binding for the Virtual platform type.
+// Its schedule construction bisects between the smallest and the largest TDMA slice;
+// its throughput check models the binding on a binding-aware graph of the
+// Virtual platform.
+#ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VIRTUAL_PLATFORM_BINDING_H
+#define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VIRTUAL_PLATFORM_BINDING_H
+
+#include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
+
+namespace FSMSADF
+{
+
+class TileBindingAlgoVirtualPlatform : public TileBindingAlgoBase
+{
+public:
+    TileBindingAlgoVirtualPlatform();
+    ~TileBindingAlgoVirtualPlatform() override;
+
+    bool constructTileSchedules(unsigned int maxNrBindings) override;
+};
+
+} // namespace FSMSADF
+
+#endif
