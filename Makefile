@@ -21,8 +21,11 @@ test: prerequisites
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
+# The tool's own exit code is reported, not turned into a make failure: a
+# flow that finds no mapping is a result of the run, not of the set-up.
 run: build
-	cd examples && ../$(BUILD_DIR)/ryvoflow-fsmsadf --settings ryvo.opt
+	@cd examples && ../$(BUILD_DIR)/ryvoflow-fsmsadf --settings ryvo.opt; \
+	  status=$$?; echo "ryvoflow-fsmsadf exited with code $$status"
 
 bench:
 	@scripts/prerequisites.sh libbenchmark-dev

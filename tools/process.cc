@@ -16,20 +16,6 @@
 
 namespace
 {
-// A loaded input document whose root has the module's type.
-CXmlDocumentPtr loadInput(const CString &file, CXmlNodePtr &root)
-{
-    CXmlDocumentPtr doc(CLoadDocument(file));
-    if (!doc)
-        throw CException("Failed opening '" + file + "'.");
-    root.reset(CGetRootNode(doc.get()));
-    if (!root || !root->isValid())
-        throw CException("Failed opening '" + file + "'.");
-    if (CGetAttribute(root.get(), "type") != globalSettings.module)
-        throw CException("Root element in file '" + file + "' is not of type '" + globalSettings.module + "'.");
-    return doc;
-}
-
 CXmlNodePtr startingMapping(CXmlNode *applicationRoot, CXmlNode *applicationGraph)
 {
     for (CXmlNodePtr m(CGetChildNode(applicationRoot, "mapping")); m; m.reset(CNextNode(m.get(), "mapping")))
@@ -96,9 +82,20 @@ CXmlNode *resourceUsageToHandOn(CXmlNode *result)
     return CGetChildNode(best ? best.get() : initial.get(), "resourceUsage");
 }
 
-void writeResult(std::ostream &out, CXmlDocument *doc, const CString &target)
+void openResultFile(const Settings &settings, std::ofstream &stream, const CString &file)
 {
-    COutputDocument(out, doc);
+    checkOutputIsNoInput(settings, file);
+    stream.open(file.c_str(), std::ios::out | std::ios::trunc);
+    if (!stream.is_open())
+        throw CException("Failed opening '" + file + "'.");
+}
+
+void writeResult(std::ostream &out, CXmlNode *result, const CString &target)
+{
+    CXmlDocumentPtr doc(CCopyDocument(result));
+    if (!CValidateDocument(doc.get()))
+        logWarning("Failed to validate the output file.", 0, std::cerr);
+    COutputDocument(out, doc.get());
     out.flush();
     if (!out)
         throw CException("Failed writing '" + target + "'.");
@@ -109,7 +106,7 @@ bool processInputs(std::ostream &out)
     const Settings &settings = globalSettings;
 
     CXmlNodePtr architectureRoot;
-    CXmlDocumentPtr architectureDoc = loadInput(settings.architectureGraphFile, architectureRoot);
+    CXmlDocumentPtr architectureDoc = loadModuleDocument(settings.architectureGraphFile, settings.module, architectureRoot);
     CXmlNodePtr architectureGraph(CGetChildNode(architectureRoot.get(), "architectureGraph"));
     if (!architectureGraph)
         throw CException("No architecture graph found.");
@@ -121,7 +118,7 @@ bool processInputs(std::ostream &out)
     for (const CString &file : settings.applicationGraphFiles)
     {
         CXmlNodePtr applicationRoot;
-        CXmlDocumentPtr applicationDoc = loadInput(file, applicationRoot);
+        CXmlDocumentPtr applicationDoc = loadModuleDocument(file, settings.module, applicationRoot);
         CXmlNodePtr design(buildDesign(applicationRoot.get(), architectureGraph.get(), carriedUsage.get()));
 
         CXmlNodePtr result(runFlow(design.get(), settings.html));
@@ -129,27 +126,21 @@ bool processInputs(std::ostream &out)
             return false;
         carriedUsage.reset(resourceUsageToHandOn(result.get()));
 
+        if (!filePerApplication)
+        {
+            writeResult(out, result.get(),
+                        settings.outputFile.empty() ? CString("standard output") : settings.outputFile);
+            continue;
+        }
+        // Beside the application document: the file name as the settings
+        // give it, directory part included.
+        const CString target = file + "_" + settings.outputFile;
         std::ofstream resultFile;
-        CString target = settings.outputFile.empty() ? CString("standard output") : settings.outputFile;
-        if (filePerApplication)
-        {
-            target = file + "_" + settings.outputFile;
-            checkOutputIsNoInput(settings, target);
-            resultFile.open(target.c_str(), std::ios::out | std::ios::trunc);
-            if (!resultFile.is_open())
-                throw CException("Failed opening '" + target + "'.");
-        }
-
-        CXmlDocumentPtr doc(CCopyDocument(result.get()));
-        if (!CValidateDocument(doc.get()))
-            logWarning("Failed to validate the output file.", 0, std::cerr);
-        writeResult(filePerApplication ? resultFile : out, doc.get(), target);
-        if (filePerApplication)
-        {
-            resultFile.close();
-            if (resultFile.fail())
-                throw CException("Failed writing '" + target + "'.");
-        }
+        openResultFile(settings, resultFile, target);
+        writeResult(resultFile, result.get(), target);
+        resultFile.close();
+        if (resultFile.fail())
+            throw CException("Failed writing '" + target + "'.");
     }
     return true;
 }

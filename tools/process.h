@@ -4,9 +4,11 @@
 #ifndef RYVO_TOOLS_PROCESS_H
 #define RYVO_TOOLS_PROCESS_H
 
+#include <fstream>
 #include <ostream>
 
 #include "base/xml/xml.h"
+#include "tools/settings.h"
 
 // True when every flow completed; the applications after a flow that did
 // not complete are not run. Errors are thrown as CException.
@@ -31,8 +33,14 @@ CXmlNode *buildDesign(CXmlNode *applicationRoot, CXmlNode *architectureGraph, CX
 // of "initial"; null when the result has none.
 CXmlNode *resourceUsageToHandOn(CXmlNode *result);
 
-// Writes the document on the stream; throws CException naming `target`
-// when the stream fails.
-void writeResult(std::ostream &out, CXmlDocument *doc, const CString &target);
+// Opens the file of one application's result for writing; throws
+// CException when the file is one of the input documents or cannot be
+// created.
+void openResultFile(const Settings &settings, std::ofstream &stream, const CString &file);
+
+// Validates the result as a document (a failure is only a warning) and
+// writes it on the stream; throws CException naming `target` when the
+// stream fails.
+void writeResult(std::ostream &out, CXmlNode *result, const CString &target);
 
 #endif

@@ -53,15 +53,8 @@ void Settings::parseCommandLine(const CStrings &args)
 
 void Settings::loadSettingsFile()
 {
-    CXmlDocumentPtr doc(CLoadDocument(settingsFile));
-    if (!doc)
-        throw CException("Failed opening '" + settingsFile + "'.");
-    CXmlNodePtr root(CGetRootNode(doc.get()));
-    if (!root || !root->isValid())
-        throw CException("Failed opening '" + settingsFile + "'.");
-    if (CGetAttribute(root.get(), "type") != module)
-        throw CException("Root element in file '" + settingsFile + "' is not of type '" + module +
-                         "'.");
+    CXmlNodePtr root;
+    CXmlDocumentPtr doc = loadModuleDocument(settingsFile, module, root);
 
     CXmlNodePtr settings;
     for (CXmlNodePtr s(CGetChildNode(root.get(), "settings")); s; s.reset(CNextNode(s.get(), "settings")))
@@ -109,6 +102,19 @@ void Settings::loadSettingsFile()
         throw CException("File '" + settingsFile + "' contains no applicationGraph.");
     for (; app; app.reset(CNextNode(app.get(), "applicationGraph")))
         applicationGraphFiles.push_back(CGetAttribute(app.get(), "file"));
+}
+
+CXmlDocumentPtr loadModuleDocument(const CString &file, const CString &module, CXmlNodePtr &root)
+{
+    CXmlDocumentPtr doc(CLoadDocument(file));
+    if (!doc)
+        throw CException("Failed opening '" + file + "'.");
+    root.reset(CGetRootNode(doc.get()));
+    if (!root || !root->isValid())
+        throw CException("Failed opening '" + file + "'.");
+    if (CGetAttribute(root.get(), "type") != module)
+        throw CException("Root element in file '" + file + "' is not of type '" + module + "'.");
+    return doc;
 }
 
 namespace

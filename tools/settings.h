@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "base/string/cstring.h"
+#include "base/xml/xml.h"
 
 class SettingsBase
 {
@@ -47,6 +48,12 @@ extern Settings globalSettings;
 // Throws CException when `output` names an existing file that is the same
 // file as one of the input documents of the settings.
 void checkOutputIsNoInput(const Settings &settings, const CString &output);
+
+// Loads an input document and checks that its root element has the type
+// `module`: "Failed opening '<file>'." when it cannot be loaded, "Root
+// element in file '<file>' is not of type '<module>'." otherwise. `root`
+// receives the root element.
+CXmlDocumentPtr loadModuleDocument(const CString &file, const CString &module, CXmlNodePtr &root);
 
 std::ostream &printUsage(std::ostream &out);
 bool initialize(int argc, char **argv);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "base/exception/exception.h"
 
@@ -12,9 +13,23 @@ const CString overflowMessage = "Fraction arithmetic overflows 64-bit integers."
 // a mod b with the sign of a; well defined for INT64_MIN mod -1.
 template <class T> T remainder(T a, T b)
 {
-    if (b == -1 || b == 1)
-        return 0;
+    if constexpr (std::is_signed_v<T>)
+        if (b == -1)
+            return 0;
     return a % b;
+}
+
+// Euclid's steps with truncating remainders: the sign of a signed result
+// follows from the steps (gcd(4, -6) is -2).
+template <class T> T euclid(T a, T b)
+{
+    while (b != 0)
+    {
+        T t = remainder(a, b);
+        a = b;
+        b = t;
+    }
+    return a;
 }
 
 // gcd on the values widened to 128 bits, so that no step overflows.
@@ -165,35 +180,17 @@ std::ostream &operator<<(std::ostream &out, const CFraction &f)
 
 unsigned int gcd(unsigned int a, unsigned int b)
 {
-    while (b != 0)
-    {
-        unsigned int t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
+    return euclid(a, b);
 }
 
 int gcd(int a, int b)
 {
-    while (b != 0)
-    {
-        int t = remainder(a, b);
-        a = b;
-        b = t;
-    }
-    return a;
+    return euclid(a, b);
 }
 
 int64_t gcd(int64_t a, int64_t b)
 {
-    while (b != 0)
-    {
-        int64_t t = remainder(a, b);
-        a = b;
-        b = t;
-    }
-    return a;
+    return euclid(a, b);
 }
 
 int64_t lcm(int64_t a, int64_t b)

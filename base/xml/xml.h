@@ -133,6 +133,8 @@ CXmlNode *CAddNode(CXmlNode *node, const CString &name, const char *text);
 CXmlNode *CAddNode(CXmlNode *node, const CString &name, double value);
 CXmlNode *CNewNode(const CString &name);
 CXmlNode *CCopyNode(CXmlNode *node);
+// Appends a deep copy of `node` to `parent` and returns `node` itself (not
+// a new handle): the caller must not free the result separately.
 CXmlNode *CAppendNodeCopy(CXmlNode *parent, CXmlNode *node);
 CXmlNode *CReplaceNode(CXmlNode *node, CXmlNode *other);
 void CRemoveChildNode(CXmlNode *parent, CXmlNode *child);

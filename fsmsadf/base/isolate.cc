@@ -13,16 +13,6 @@
 namespace FSMSADF
 {
 
-namespace
-{
-ScenarioGraph *scenarioGraphOf(const Scenario *s)
-{
-    if (s->getScenarioGraph() == nullptr)
-        throw CException("Scenario '" + s->getName() + "' has no scenario graph.");
-    return s->getScenarioGraph();
-}
-} // namespace
-
 bool Graph::hasIsolatedScenarios() const
 {
     std::set<const ScenarioGraph *, CreationOrder<ScenarioGraph>> seen;

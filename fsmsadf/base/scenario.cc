@@ -1,6 +1,8 @@
 // Scenario: its scenario graph and the scenario element.
 #include "fsmsadf/base/scenario.h"
 
+#include "base/exception/exception.h"
+
 #include "fsmsadf/base/graph.h"
 #include "fsmsadf/base/xml_util.h"
 
@@ -64,6 +66,13 @@ std::ostream &Scenario::print(std::ostream &out) const
     out << "graph:     " << (scenarioGraph != nullptr ? scenarioGraph->getName() : CString()) << std::endl;
     out << std::endl;
     return out;
+}
+
+ScenarioGraph *scenarioGraphOf(const Scenario *s)
+{
+    if (s->getScenarioGraph() == nullptr)
+        throw CException("Scenario '" + s->getName() + "' has no scenario graph.");
+    return s->getScenarioGraph();
 }
 
 } // namespace FSMSADF

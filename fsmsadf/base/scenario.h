@@ -40,6 +40,11 @@ private:
     ScenarioGraph *scenarioGraph;
 };
 
+// The scenario graph of a scenario; throws "Scenario '<name>' has no
+// scenario graph." for one without (the default scenario), so that a
+// document naming it gives a message instead of a null pointer.
+ScenarioGraph *scenarioGraphOf(const Scenario *s);
+
 } // namespace FSMSADF
 
 #endif

@@ -5,8 +5,7 @@
 // removal first creates an empty list for a scenario that had none, and
 // adding keeps a list free of duplicates.
 //
-// Also the scenario-graph lookup that every binding reader uses, and the
-// re-keying of bindings to the scenario graphs that isolation gives each
+// Also the re-keying of bindings to the scenario graphs that isolation gives each
 // scenario.
 #ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_BINDING_LISTS_H
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_BINDING_LISTS_H
@@ -23,15 +22,6 @@ namespace FSMSADF
 {
 
 template <class T> using ScenarioList = ScenarioMap<std::list<T *>>;
-
-// The scenario graph of a scenario. The default scenario has none; a
-// mapping that binds something in it gets a message instead of a crash.
-inline ScenarioGraph *scenarioGraphOf(const Scenario *s)
-{
-    if (s->getScenarioGraph() == nullptr)
-        throw CException("Scenario '" + s->getName() + "' has no scenario graph.");
-    return s->getScenarioGraph();
-}
 
 template <class T> bool listHas(const ScenarioList<T> &lists, Scenario *s, const T *item)
 {

@@ -9,8 +9,8 @@
 
 #include "base/exception/exception.h"
 #include "base/log/log.h"
+#include "fsmsadf/base/scenario.h"
 #include "fsmsadf/resource_allocation/flow/unavailable.h"
-#include "fsmsadf/resource_allocation/platform/binding_lists.h"
 
 namespace FSMSADF
 {
