@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include "base/exception/exception.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,6 +131,19 @@ RunResult runProgram(const std::vector<std::string> &args, const std::string &wo
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+std::string errorOf(const std::function<void()> &f)
+{
+    try
+    {
+        f();
+    }
+    catch (const CException &e)
+    {
+        return e.getMessage();
+    }
+    return "";
 }
 
 ScopedChdir::ScopedChdir(const std::string &dir)

@@ -3,6 +3,7 @@
 #ifndef RYVO_TESTS_TEST_UTIL_H
 #define RYVO_TESTS_TEST_UTIL_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct RunResult
 // `input` on standard input (standard input is closed after it).
 RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
                      const std::string &input = "");
+
+// The message of the CException that f throws; "" when it throws none.
+std::string errorOf(const std::function<void()> &f);
 
 // Runs the body with the working directory changed to `dir`, restoring it after.
 class ScopedChdir

@@ -5,22 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "base/exception/exception.h"
+#include "test_util.h"
 
 namespace sdftest
 {
-// The message of the CException that f throws; "(no exception)" when none.
+// The message of the CException that f throws; "" when none.
 inline std::string messageOf(const std::function<void()> &f)
 {
-    try
-    {
-        f();
-    }
-    catch (const CException &e)
-    {
-        return e.getMessage();
-    }
-    return "(no exception)";
+    return testutil::errorOf(f);
 }
 } // namespace sdftest
 

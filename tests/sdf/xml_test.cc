@@ -49,15 +49,7 @@ struct Reader
 
 std::string readError(const std::string &xml)
 {
-    try
-    {
-        Reader(xml).read();
-    }
-    catch (const CException &e)
-    {
-        return e.getMessage();
-    }
-    return "(no exception)";
+    return testutil::errorOf([&] { Reader(xml).read(); });
 }
 
 const std::string twoActors = "<actor name='a' type='A'><port name='o' type='out' rate='1'/></actor>"

@@ -16,6 +16,7 @@
 #include "tools/process.h"
 #include "tools/settings.h"
 
+using testutil::errorOf;
 using testutil::dataPath;
 using testutil::examplePath;
 using testutil::fileExists;
@@ -37,19 +38,6 @@ size_t count(const std::string &text, const std::string &word)
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
         n++;
     return n;
-}
-
-std::string errorOf(const std::function<void()> &f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CException &e)
-    {
-        return e.getMessage();
-    }
-    return "";
 }
 
 // A working directory with copies of fixtures and a settings file "s.opt".

@@ -65,19 +65,6 @@ std::string appDocument(const std::string &applicationGraph)
     return "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\">" + applicationGraph + "</ryvo>\n";
 }
 
-std::string errorOf(const std::function<void()> &f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CException &e)
-    {
-        return e.getMessage();
-    }
-    return "";
-}
-
 ParsedElement parseElement(const std::string &xml)
 {
     ParsedElement e;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/xml/xml.h"
+#include "test_util.h"
 #include "fsmsadf/base/graph.h"
 
 namespace apptest
@@ -31,8 +32,7 @@ std::string writeGraph(const FSMSADF::Graph &g);
 // Wraps an applicationGraph element's text in a document.
 std::string appDocument(const std::string &applicationGraph);
 
-// The message of the CException that f throws; "" when it throws none.
-std::string errorOf(const std::function<void()> &f);
+using testutil::errorOf;
 
 // An element parsed from its text (no declaration needed), kept with its
 // document.
