@@ -16,7 +16,9 @@ build: prerequisites
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRYVO_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: prerequisites
+# The tests also use Boost Graph (header-only) as an independent oracle.
+test:
+	@scripts/prerequisites.sh libboost-graph-dev
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYVO_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)

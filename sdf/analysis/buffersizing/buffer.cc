@@ -231,9 +231,11 @@ bool SDFstateSpaceBufferAnalysis::insertDistribution(Distribution *d)
 
 void SDFstateSpaceBufferAnalysis::pruneDistributionSet(DistributionSet *set)
 {
-    if (set->prev != nullptr && set->prev->thr == set->thr)
+    if (set->prev != nullptr && set->prev->thr >= set->thr)
     {
-        // A larger size that brings no gain.
+        // A larger size that brings no gain. Sets that reach less than the
+        // set before them (their distributions grew from poorer ones) go
+        // too: the list keeps only Pareto points, in increasing throughput.
         deleteDistributions(set->distributions);
         set->distributions = nullptr;
         return;

@@ -226,16 +226,20 @@ SelfTimedExecution::SelfTimedExecution(const SelfTimedGraph &g)
 
 void SelfTimedExecution::checkExecutable() const
 {
+    // Without an input channel an actor is always ready: unbounded, it
+    // fires for ever at one instant; bounded, only space holds it back, and
+    // no size can bring it to the unbounded throughput, so the exploration
+    // would grow without end.
     for (uint32_t a = 0; a < graph.nrActors(); a++)
     {
-        const bool hasInput = graph.inBegin[a + 1] > graph.inBegin[a];
-        const bool hasOutput = graph.outBegin[a + 1] > graph.outBegin[a];
-        // Without an input channel an actor is always ready; bounded, an
-        // output channel still limits it by its space.
-        if (!hasInput && (!bounded || !hasOutput))
-            throw CException("Actor " + quoted(graph.actorNames[a]) + " of graph " + quoted(graph.name) +
-                             (bounded ? " has no channel" : " has no input channel") +
-                             ", so its firings are not bounded and the execution never ends.");
+        if (graph.inBegin[a + 1] > graph.inBegin[a])
+            continue;
+        const CString actor = "Actor " + quoted(graph.actorNames[a]) + " of graph " + quoted(graph.name);
+        if (bounded)
+            throw CException(actor + " has no input channel; exploring the storage needs one on every actor "
+                                     "(a self-loop will do).");
+        throw CException(actor + " has no input channel, so its firings are not bounded and the execution "
+                                 "never ends.");
     }
 }
 
@@ -303,11 +307,21 @@ void SelfTimedExecution::startFirings(uint32_t a)
     // Only this actor takes tokens from its input channels and space from
     // its output channels, so all firings it can start now start at once.
     uint64_t n = std::numeric_limits<uint64_t>::max();
-    for (uint32_t k = graph.inBegin[a]; k < graph.inBegin[a + 1] && n > 0; k++)
+    for (uint32_t k = graph.inBegin[a]; k < graph.inBegin[a + 1]; k++)
         n = std::min(n, ch[graph.inPorts[k].channel] / graph.inPorts[k].rate);
     if (bounded)
-        for (uint32_t k = graph.outBegin[a]; k < graph.outBegin[a + 1] && n > 0; k++)
-            n = std::min(n, sp[graph.outPorts[k].channel] / graph.outPorts[k].rate);
+    {
+        uint64_t bySpace = std::numeric_limits<uint64_t>::max();
+        for (uint32_t k = graph.outBegin[a]; k < graph.outBegin[a + 1]; k++)
+            bySpace = std::min(bySpace, sp[graph.outPorts[k].channel] / graph.outPorts[k].rate);
+        // The channels whose space decides how many firings start: only
+        // they can change the execution when they grow.
+        if (bySpace <= n)
+            for (uint32_t k = graph.outBegin[a]; k < graph.outBegin[a + 1]; k++)
+                if (sp[graph.outPorts[k].channel] / graph.outPorts[k].rate == bySpace)
+                    spaceLimited[graph.outPorts[k].channel] = 1;
+        n = std::min(n, bySpace);
+    }
     if (n == 0)
         return;
 
@@ -431,6 +445,7 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
             }
             sp[c] = (*sizes)[c] - graph.initialTokens[c];
         }
+        spaceLimited.assign(graph.nrChannels(), 0);
     }
 
     for (;;)
@@ -685,6 +700,15 @@ void SelfTimedExecution::findDependencyCycles(std::vector<bool> &dependencies)
             }
         }
     }
+
+    // A channel whose space never decided how many firings its producer
+    // started runs the same with any larger size: enlarging it would only
+    // repeat this execution, and the exploration would grow it for ever
+    // (parallel channels are flagged together, for instance).
+    if (getenv("RYVO_NOPRUNE") == nullptr)
+    for (uint32_t c = 0; c < graph.nrChannels(); c++)
+        if (!spaceLimited[c])
+            dependencies[c] = false;
 }
 
 } // namespace SDF

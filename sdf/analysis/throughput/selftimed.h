@@ -210,6 +210,9 @@ private:
     std::vector<uint32_t> entrySrcToDst;
     std::vector<uint32_t> entryDstToSrc;
     std::vector<uint8_t> dep;
+    // Per channel: its free space decided, at some start, how many firings
+    // its producer started.
+    std::vector<uint8_t> spaceLimited;
 };
 
 } // namespace SDF

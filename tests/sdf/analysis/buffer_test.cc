@@ -198,7 +198,9 @@ TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
                 for (unsigned int ch = 0; ch < g->nrChannels(); ch++)
                 {
                     if (c.spec.channels[ch].src == c.spec.channels[ch].dst)
+                    {
                         EXPECT_EQ(d->sp[ch], analysis.getMinimalSizes()[ch]) << "a self-loop was enlarged";
+                    }
                 }
                 EXPECT_EQ(std::count(seen.begin(), seen.end(), d->sp), 0) << "duplicate distribution";
                 seen.push_back(d->sp);
@@ -285,7 +287,7 @@ TEST(StateSpaceBuffer, SourceFeedingALoopReachesTheMaximalThroughput)
     // Not strongly connected: the maximal throughput is the loop's, scaled
     // by 15. The bounded runs reach exactly that value, so the walk stops.
     std::unique_ptr<TimedSDFgraph> g =
-        buildGraph({{1, 1, 2}, {{0, 15, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 1, 1, 1}}});
+        buildGraph(withSelfLoops({{1, 1, 2}, {{0, 15, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 1, 1, 1}}}));
     SDFstateSpaceBufferAnalysis analysis;
     std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
     const std::vector<const DistributionSet *> sets = setsOf(result.get());
@@ -378,7 +380,12 @@ TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
          "Graph 'g' is not connected; the storage of each connected part must be explored on its own."},
         {"actor without channels",
          {{1}, {}},
-         "Actor 'a' of graph 'g' has no channel, so its firings are not bounded and the execution never ends."},
+         "Actor 'a' of graph 'g' has no input channel; exploring the storage needs one on every actor (a "
+         "self-loop will do)."},
+        {"source actor",
+         {{1, 1}, {{0, 1, 1, 2, 0}, {1, 1, 1, 1, 1}}},
+         "Actor 'a' of graph 'g' has no input channel; exploring the storage needs one on every actor (a "
+         "self-loop will do)."},
     };
     for (const Case &c : cases)
     {
