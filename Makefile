@@ -33,7 +33,7 @@ bench:
 	@scripts/prerequisites.sh libbenchmark-dev
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DRYVO_TESTS=OFF -DRYVO_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(BENCH_DIR)/bench/ryvo_bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)

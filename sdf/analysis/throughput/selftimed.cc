@@ -109,20 +109,29 @@ SelfTimedGraph flattenGraph(const TimedSDFgraph *g)
     return f;
 }
 
-SelfTimedGraph inducedSubgraph(const SelfTimedGraph &g, const std::vector<uint32_t> &actors, uint64_t &scale)
+std::vector<SelfTimedGraph> partGraphs(const SelfTimedGraph &g, const std::vector<std::vector<uint32_t>> &parts,
+                                       std::vector<uint64_t> &scales)
 {
     const uint32_t none = std::numeric_limits<uint32_t>::max();
+    // Position of every actor in its part and of every channel among the
+    // channels inside its part (none for a channel between parts).
+    std::vector<uint32_t> partOf(g.nrActors(), none);
     std::vector<uint32_t> newActor(g.nrActors(), none);
-    for (uint32_t k = 0; k < actors.size(); k++)
-        newActor[actors[k]] = k;
-    std::vector<uint32_t> newChannel(g.nrChannels(), none);
+    for (uint32_t k = 0; k < parts.size(); k++)
+        for (uint32_t i = 0; i < parts[k].size(); i++)
+        {
+            partOf[parts[k][i]] = k;
+            newActor[parts[k][i]] = i;
+        }
 
-    SelfTimedGraph s;
-    s.name = g.name;
+    std::vector<SelfTimedGraph> graphs(parts.size());
+    std::vector<uint32_t> newChannel(g.nrChannels(), none);
     for (uint32_t c = 0; c < g.nrChannels(); c++)
     {
-        if (newActor[g.srcActor[c]] == none || newActor[g.dstActor[c]] == none)
+        const uint32_t k = partOf[g.srcActor[c]];
+        if (k != partOf[g.dstActor[c]])
             continue;
+        SelfTimedGraph &s = graphs[k];
         newChannel[c] = s.nrChannels();
         s.srcActor.push_back(newActor[g.srcActor[c]]);
         s.dstActor.push_back(newActor[g.dstActor[c]]);
@@ -131,27 +140,32 @@ SelfTimedGraph inducedSubgraph(const SelfTimedGraph &g, const std::vector<uint32
         s.initialTokens.push_back(g.initialTokens[c]);
     }
 
-    scale = 0;
-    s.inBegin.push_back(0);
-    s.outBegin.push_back(0);
-    for (uint32_t a : actors)
+    scales.assign(parts.size(), 0);
+    for (uint32_t k = 0; k < parts.size(); k++)
     {
-        s.actorNames.push_back(g.actorNames[a]);
-        s.execTime.push_back(g.execTime[a]);
-        s.repetitions.push_back(g.repetitions[a]);
-        scale = gcdOf(scale, g.repetitions[a]);
-        for (uint32_t k = g.inBegin[a]; k < g.inBegin[a + 1]; k++)
-            if (newChannel[g.inPorts[k].channel] != none)
-                s.inPorts.push_back({newChannel[g.inPorts[k].channel], g.inPorts[k].rate});
-        for (uint32_t k = g.outBegin[a]; k < g.outBegin[a + 1]; k++)
-            if (newChannel[g.outPorts[k].channel] != none)
-                s.outPorts.push_back({newChannel[g.outPorts[k].channel], g.outPorts[k].rate});
-        s.inBegin.push_back(static_cast<uint32_t>(s.inPorts.size()));
-        s.outBegin.push_back(static_cast<uint32_t>(s.outPorts.size()));
+        SelfTimedGraph &s = graphs[k];
+        s.name = g.name;
+        s.inBegin.push_back(0);
+        s.outBegin.push_back(0);
+        for (uint32_t a : parts[k])
+        {
+            s.actorNames.push_back(g.actorNames[a]);
+            s.execTime.push_back(g.execTime[a]);
+            s.repetitions.push_back(g.repetitions[a]);
+            scales[k] = gcdOf(scales[k], g.repetitions[a]);
+            for (uint32_t i = g.inBegin[a]; i < g.inBegin[a + 1]; i++)
+                if (newChannel[g.inPorts[i].channel] != none)
+                    s.inPorts.push_back({newChannel[g.inPorts[i].channel], g.inPorts[i].rate});
+            for (uint32_t i = g.outBegin[a]; i < g.outBegin[a + 1]; i++)
+                if (newChannel[g.outPorts[i].channel] != none)
+                    s.outPorts.push_back({newChannel[g.outPorts[i].channel], g.outPorts[i].rate});
+            s.inBegin.push_back(static_cast<uint32_t>(s.inPorts.size()));
+            s.outBegin.push_back(static_cast<uint32_t>(s.outPorts.size()));
+        }
+        for (uint64_t &r : s.repetitions)
+            r /= scales[k];
     }
-    for (uint64_t &r : s.repetitions)
-        r /= scale;
-    return s;
+    return graphs;
 }
 
 double ThroughputRatio::value() const
@@ -302,28 +316,57 @@ void SelfTimedExecution::endFirings(uint32_t a, uint64_t n)
     }
 }
 
+namespace
+{
+// How many times `rate` fits in `amount`; most rates are 1.
+inline uint64_t timesFit(uint64_t amount, uint32_t rate)
+{
+    return rate == 1 ? amount : amount / rate;
+}
+} // namespace
+
 void SelfTimedExecution::startFirings(uint32_t a)
 {
     // Only this actor takes tokens from its input channels and space from
     // its output channels, so all firings it can start now start at once.
+    // The channels whose space decides how many start (the smallest share,
+    // when it is no larger than the tokens allow) are marked: only they can
+    // change the execution when they grow.
+    const uint32_t inEnd = graph.inBegin[a + 1];
+    const uint32_t outEnd = graph.outBegin[a + 1];
+    bool ready = true;
+    for (uint32_t k = graph.inBegin[a]; k < inEnd && ready; k++)
+        ready = ch[graph.inPorts[k].channel] >= graph.inPorts[k].rate;
+    if (bounded)
+    {
+        bool spaceShort = false;
+        for (uint32_t k = graph.outBegin[a]; k < outEnd; k++)
+        {
+            if (sp[graph.outPorts[k].channel] < graph.outPorts[k].rate)
+            {
+                spaceLimited[graph.outPorts[k].channel] = 1;
+                spaceShort = true;
+            }
+        }
+        ready = ready && !spaceShort;
+    }
+    if (!ready)
+        return;
+
     uint64_t n = std::numeric_limits<uint64_t>::max();
-    for (uint32_t k = graph.inBegin[a]; k < graph.inBegin[a + 1]; k++)
-        n = std::min(n, ch[graph.inPorts[k].channel] / graph.inPorts[k].rate);
+    for (uint32_t k = graph.inBegin[a]; k < inEnd; k++)
+        n = std::min(n, timesFit(ch[graph.inPorts[k].channel], graph.inPorts[k].rate));
     if (bounded)
     {
         uint64_t bySpace = std::numeric_limits<uint64_t>::max();
-        for (uint32_t k = graph.outBegin[a]; k < graph.outBegin[a + 1]; k++)
-            bySpace = std::min(bySpace, sp[graph.outPorts[k].channel] / graph.outPorts[k].rate);
-        // The channels whose space decides how many firings start: only
-        // they can change the execution when they grow.
+        for (uint32_t k = graph.outBegin[a]; k < outEnd; k++)
+            bySpace = std::min(bySpace, timesFit(sp[graph.outPorts[k].channel], graph.outPorts[k].rate));
         if (bySpace <= n)
-            for (uint32_t k = graph.outBegin[a]; k < graph.outBegin[a + 1]; k++)
-                if (sp[graph.outPorts[k].channel] / graph.outPorts[k].rate == bySpace)
+            for (uint32_t k = graph.outBegin[a]; k < outEnd; k++)
+                if (timesFit(sp[graph.outPorts[k].channel], graph.outPorts[k].rate) == bySpace)
                     spaceLimited[graph.outPorts[k].channel] = 1;
         n = std::min(n, bySpace);
     }
-    if (n == 0)
-        return;
 
     if (replaying)
     {
@@ -705,7 +748,6 @@ void SelfTimedExecution::findDependencyCycles(std::vector<bool> &dependencies)
     // started runs the same with any larger size: enlarging it would only
     // repeat this execution, and the exploration would grow it for ever
     // (parallel channels are flagged together, for instance).
-    if (getenv("RYVO_NOPRUNE") == nullptr)
     for (uint32_t c = 0; c < graph.nrChannels(); c++)
         if (!spaceLimited[c])
             dependencies[c] = false;

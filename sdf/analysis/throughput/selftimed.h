@@ -66,11 +66,12 @@ struct SelfTimedGraph
 // rate 0, or inconsistent rates (all-zero repetition vector).
 SelfTimedGraph flattenGraph(const TimedSDFgraph *g);
 
-// The graph of the given actors (ascending ids of g) and the channels
-// between them, renumbered 0.. in order; its repetition vector is g's
-// restricted to the actors and divided by their gcd, stored in `scale`.
-SelfTimedGraph inducedSubgraph(const SelfTimedGraph &g, const std::vector<uint32_t> &actors,
-                               uint64_t &scale);
+// One graph per part of a partition of g's actors (each part in ascending
+// ids): the part's actors and the channels between them, renumbered 0.. in
+// order. Its repetition vector is g's restricted to the part and divided
+// by their gcd, which is stored in scales. Linear in the size of g.
+std::vector<SelfTimedGraph> partGraphs(const SelfTimedGraph &g, const std::vector<std::vector<uint32_t>> &parts,
+                                       std::vector<uint64_t> &scales);
 
 // A throughput as an exact ratio of iterations to time. Equal ratios give
 // bit-identical doubles, because value() reduces the ratio first and then

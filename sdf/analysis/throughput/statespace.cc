@@ -60,21 +60,26 @@ ThroughputRatio SDFstateSpaceThroughputAnalysis::analyzeRatio(TimedSDFgraph *g)
     // component per time unit are t * q'[0] / q[first actor] iterations of
     // the graph, and q'[0] / q[first actor] is 1 / (gcd of the component's
     // entries of q), so the scaling stays an exact ratio.
-    ThroughputRatio result = unbounded;
+    std::vector<std::vector<uint32_t>> parts;
     for (const SDFcomponent_actors &component : components)
     {
-        std::vector<uint32_t> actors;
+        parts.emplace_back();
         for (const SDFactor *a : component)
-            actors.push_back(a->getId());
-        std::sort(actors.begin(), actors.end());
-        uint64_t scale = 1;
-        const SelfTimedGraph part = inducedSubgraph(flat, actors, scale);
-        if (part.nrChannels() == 0)
+            parts.back().push_back(a->getId());
+        std::sort(parts.back().begin(), parts.back().end());
+    }
+    std::vector<uint64_t> scales;
+    const std::vector<SelfTimedGraph> graphs = partGraphs(flat, parts, scales);
+
+    ThroughputRatio result = unbounded;
+    for (size_t k = 0; k < graphs.size(); k++)
+    {
+        if (graphs[k].nrChannels() == 0)
             continue;
-        SelfTimedExecution execution(part);
+        SelfTimedExecution execution(graphs[k]);
         ThroughputRatio w = execution.run();
         storedStates += execution.nrStoredStates();
-        w.time *= scale;
+        w.time *= scales[k];
         if (w < result)
             result = w;
     }

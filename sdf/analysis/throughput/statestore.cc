@@ -14,7 +14,7 @@ namespace
 {
 constexpr unsigned offsetBits = 40;
 constexpr uint64_t offsetMask = (uint64_t(1) << offsetBits) - 1;
-constexpr size_t initialSlots = 1024;
+constexpr size_t initialSlots = 64;
 
 uint64_t hashOf(std::string_view bytes)
 {

@@ -136,13 +136,24 @@ TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
     {
         const char *what;
         GraphSpec spec;
+        bool reachesMaximum;
     } cases[] = {
-        {"pipeline", withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}}})},
-        {"multi-rate pipeline", withSelfLoops({{1, 2}, {{0, 2, 1, 3, 0}}})},
-        {"chain of three with a slow middle", withSelfLoops({{1, 3, 1}, {{0, 3, 1, 2, 0}, {1, 1, 2, 2, 0}}})},
-        {"cycle with a multi-rate back edge", withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}})},
-        {"two-actor cycle, no self-loops", {{1, 2}, {{0, 2, 1, 3, 0}, {1, 3, 0, 2, 4}}}},
-        {"fork and join", withSelfLoops({{1, 2, 1, 1}, {{0, 1, 1, 1, 0}, {0, 1, 2, 1, 0}, {1, 1, 3, 1, 0}, {2, 1, 3, 1, 0}}})},
+        {"pipeline", withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}}}), true},
+        {"multi-rate pipeline", withSelfLoops({{1, 2}, {{0, 2, 1, 3, 0}}}), true},
+        {"chain of three with a slow middle", withSelfLoops({{1, 3, 1}, {{0, 3, 1, 2, 0}, {1, 1, 2, 2, 0}}}), true},
+        {"cycle with a multi-rate back edge",
+         withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}}), true},
+        {"two-actor cycle, no self-loops", {{1, 2}, {{0, 2, 1, 3, 0}, {1, 3, 0, 2, 4}}}, true},
+        {"fork and join",
+         withSelfLoops({{1, 2, 1, 1}, {{0, 1, 1, 1, 0}, {0, 1, 2, 1, 0}, {1, 1, 3, 1, 0}, {2, 1, 3, 1, 0}}}), true},
+        // Size 16 holds only distributions grown from poorer ones, reaching
+        // less than size 15: a dominated point unless pruned.
+        {"two producers of one consumer", withSelfLoops({{2, 3, 1}, {{0, 3, 1, 2, 2}, {2, 3, 1, 3, 0}}}), true},
+        // The self-loop of a at its minimal size runs one firing at a time,
+        // half the unbounded throughput; both channels to b are flagged
+        // together, and growing the one that never fills went on for ever.
+        {"parallel channels behind a self-loop with two tokens",
+         {{4, 2}, {{0, 6, 1, 2, 2}, {0, 6, 1, 2, 7}, {0, 1, 0, 1, 2}}}, false},
     };
     for (const Case &c : cases)
     {
@@ -154,14 +165,28 @@ TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
         ASSERT_FALSE(sets.empty());
 
         const double maxThr = SDFstateSpaceThroughputAnalysis().analyze(g.get());
-        EXPECT_EQ(sets.back()->thr, maxThr);
+        if (c.reachesMaximum)
+        {
+            EXPECT_EQ(sets.back()->thr, maxThr);
+        }
+        else
+        {
+            EXPECT_LT(sets.back()->thr, maxThr);
+        }
+        for (size_t i = 1; i < sets.size(); i++)
+        {
+            EXPECT_GT(sets[i]->sz, sets[i - 1]->sz);
+            EXPECT_GT(sets[i]->thr, sets[i - 1]->thr) << "a dominated point";
+        }
 
-        const unsigned int steps = 6;
+        // Every distribution no larger than the last point lies in the box
+        // of `steps` steps per channel.
         unsigned int smallestStep = ~0u;
-        for (unsigned int s : analysis.getSizeSteps())
-            smallestStep = std::min(smallestStep, s);
-        ASSERT_LT(sets.back()->sz, analysis.getLowerBoundSize() + steps * smallestStep)
-            << "the exhaustive search would not cover every smaller distribution";
+        for (unsigned int ch = 0; ch < g->nrChannels(); ch++)
+            if (c.spec.channels[ch].src != c.spec.channels[ch].dst)
+                smallestStep = std::min(smallestStep, analysis.getSizeSteps()[ch]);
+        const unsigned int steps = (sets.back()->sz - analysis.getLowerBoundSize()) / smallestStep;
+        ASSERT_LE(steps, 12u) << "too large for the exhaustive search";
         const std::vector<Point> front =
             exhaustivePareto(c.spec, analysis.getMinimalSizes(), analysis.getSizeSteps(), steps);
 
@@ -399,12 +424,12 @@ TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
 TEST(StateSpaceBuffer, ReadsGraphFromXml)
 {
     // The source-and-loop graph as an SDF document.
-    std::unique_ptr<CXmlDocument> doc(CLoadDocument(testutil::dataPath("statespace/source-loop.xml")));
+    CXmlDocumentPtr doc(CLoadDocument(testutil::dataPath("statespace/source-loop.xml")));
     ASSERT_NE(doc, nullptr);
-    std::unique_ptr<CXmlNode> root(CGetRootNode(doc.get()));
-    std::unique_ptr<CXmlNode> app(CGetChildNode(root.get(), "applicationGraph"));
-    std::unique_ptr<CXmlNode> sdf(CGetChildNode(app.get(), "sdf"));
-    std::unique_ptr<CXmlNode> props(CGetChildNode(app.get(), "sdfProperties"));
+    CXmlNodePtr root(CGetRootNode(doc.get()));
+    CXmlNodePtr app(CGetChildNode(root.get(), "applicationGraph"));
+    CXmlNodePtr sdf(CGetChildNode(app.get(), "sdf"));
+    CXmlNodePtr props(CGetChildNode(app.get(), "sdfProperties"));
     TimedSDFgraph g;
     g.readXML(sdf.get(), props.get());
     EXPECT_EQ(SDFstateSpaceThroughputAnalysis().analyze(&g), 1.0 / 45.0);

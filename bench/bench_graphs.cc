@@ -1,0 +1,144 @@
+// Generated graphs and the file mode of the benchmark programs.
+#include "bench_graphs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/exception/exception.h"
+#include "base/time/time.h"
+#include "base/xml/xml.h"
+
+namespace ryvobench
+{
+
+namespace
+{
+SDF::TimedSDFactor *addActor(SDF::TimedSDFgraph &g, int execTime)
+{
+    SDF::TimedSDFactor *a = g.createActor();
+    a->addProcessor("proc")->execTime = execTime;
+    a->setDefaultProcessor("proc");
+    return a;
+}
+
+std::unique_ptr<SDF::TimedSDFgraph> newGraph(const char *name)
+{
+    return std::make_unique<SDF::TimedSDFgraph>(SDF::SDFcomponent(nullptr, 0, name));
+}
+
+void addSelfLoop(SDF::TimedSDFgraph &g, SDF::SDFactor *a)
+{
+    g.createChannel(a, 1, a, 1, 1);
+}
+
+// The graph of one file, read as the SDF reader expects it.
+std::unique_ptr<SDF::TimedSDFgraph> readGraph(const std::string &file)
+{
+    CXmlDocumentPtr doc(CLoadDocument(file.c_str()));
+    if (doc == nullptr)
+        throw CException("cannot read '" + CString(file) + "' as an XML document.");
+    CXmlNodePtr root(CGetRootNode(doc.get()));
+    CXmlNodePtr holder;
+    CXmlNodePtr sdf(CGetChildNode(root.get(), "sdf"));
+    if (sdf == nullptr)
+    {
+        holder.reset(CGetChildNode(root.get(), "applicationGraph"));
+        sdf.reset(CGetChildNode(holder.get(), "sdf"));
+    }
+    if (sdf == nullptr)
+        throw CException("'" + CString(file) + "' holds no sdf element.");
+    CXmlNodePtr properties(CGetChildNode(holder != nullptr ? holder.get() : root.get(), "sdfProperties"));
+    std::unique_ptr<SDF::TimedSDFgraph> g = std::make_unique<SDF::TimedSDFgraph>();
+    g->readXML(sdf.get(), properties.get());
+    return g;
+}
+
+int measureFiles(const std::vector<std::string> &files, const Analysis &analysis)
+{
+    int failures = 0;
+    for (const std::string &file : files)
+    {
+        try
+        {
+            std::unique_ptr<SDF::TimedSDFgraph> g = readGraph(file);
+            CCpuTimer timer;
+            startCpuTimer(timer);
+            const Measurement m = analysis(g.get());
+            stopCpuTimer(timer);
+            std::printf("%s %.10g %llu %s\n", file.c_str(), m.throughput, static_cast<unsigned long long>(m.states),
+                        cpuTimerToString(timer).c_str());
+        }
+        catch (const CException &e)
+        {
+            std::cerr << file << ": " << e.getMessage() << std::endl;
+            failures++;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+} // namespace
+
+std::unique_ptr<SDF::TimedSDFgraph> makeChain(unsigned int n)
+{
+    std::unique_ptr<SDF::TimedSDFgraph> g = newGraph("chain");
+    SDF::TimedSDFactor *previous = nullptr;
+    for (unsigned int i = 0; i < n; i++)
+    {
+        SDF::TimedSDFactor *a = addActor(*g, 1 + i % 3);
+        addSelfLoop(*g, a);
+        if (previous != nullptr)
+            g->createChannel(previous, 1, a, 1, 0);
+        previous = a;
+    }
+    return g;
+}
+
+std::unique_ptr<SDF::TimedSDFgraph> makeRing(unsigned int n, unsigned int tokens)
+{
+    std::unique_ptr<SDF::TimedSDFgraph> g = newGraph("ring");
+    std::vector<SDF::TimedSDFactor *> actors;
+    for (unsigned int i = 0; i < n; i++)
+        actors.push_back(addActor(*g, 1 + i % 3));
+    for (unsigned int i = 0; i < n; i++)
+        g->createChannel(actors[i], 1, actors[(i + 1) % n], 1, i + 1 == n ? tokens : 0);
+    return g;
+}
+
+std::unique_ptr<SDF::TimedSDFgraph> makeMultiRate(unsigned int n)
+{
+    std::unique_ptr<SDF::TimedSDFgraph> g = newGraph("multirate");
+    SDF::TimedSDFactor *a = addActor(*g, 2);
+    SDF::TimedSDFactor *b = addActor(*g, 1);
+    SDF::TimedSDFactor *c = addActor(*g, 3);
+    g->createChannel(a, n, b, 1, 0);
+    g->createChannel(b, 1, c, n, 0);
+    g->createChannel(c, 1, a, 1, 2);
+    addSelfLoop(*g, a);
+    addSelfLoop(*g, b);
+    addSelfLoop(*g, c);
+    return g;
+}
+
+int benchmarkMain(int argc, char **argv, const Analysis &analysis)
+{
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; i++)
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            files.push_back(argv[i]);
+    if (!files.empty())
+        return measureFiles(files, analysis);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace ryvobench

@@ -1,0 +1,47 @@
+// What the benchmark programs of the state-space analyses share: the
+// generated graph families (chain, ring, multi-rate loop) and the file mode,
+// in which each program reads SDF documents named on its command line and
+// prints one measurement line per file instead of running its benchmarks.
+#ifndef RYVO_BENCH_BENCH_GRAPHS_H
+#define RYVO_BENCH_BENCH_GRAPHS_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "sdf/base/timed/graph.h"
+
+namespace ryvobench
+{
+
+// n actors in a row, each firing one at a time (self-loop with one token),
+// execution times 1, 2, 3, 1, 2, ...
+std::unique_ptr<SDF::TimedSDFgraph> makeChain(unsigned int n);
+
+// n actors in a cycle with `tokens` initial tokens on the closing channel,
+// execution times 1, 2, 3, 1, 2, ...
+std::unique_ptr<SDF::TimedSDFgraph> makeRing(unsigned int n, unsigned int tokens);
+
+// a -> b at n:1, b -> c at 1:n, c -> a with two tokens, each actor firing
+// one at a time: b fires n times per iteration.
+std::unique_ptr<SDF::TimedSDFgraph> makeMultiRate(unsigned int n);
+
+// One analysis of one graph: its throughput and the states it stored.
+struct Measurement
+{
+    double throughput = 0;
+    uint64_t states = 0;
+};
+typedef std::function<Measurement(SDF::TimedSDFgraph *)> Analysis;
+
+// The program's main: with file arguments (arguments that do not start
+// with "--"), reads each file's `sdf` and `sdfProperties` elements (under
+// the root element or its `applicationGraph` child), runs the analysis and
+// prints "file throughput states cpu-time" per file; otherwise runs the
+// registered benchmarks with Google Benchmark's own flags. Returns the
+// exit code.
+int benchmarkMain(int argc, char **argv, const Analysis &analysis);
+
+} // namespace ryvobench
+
+#endif
