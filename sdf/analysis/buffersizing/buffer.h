@@ -74,7 +74,10 @@ public:
         ~TransitionSystem();
 
         // Executes the graph with channel c bounded by sp[c]; returns the
-        // throughput (0 on deadlock) and sets the dependency flags.
+        // throughput (0 on deadlock) and sets the dependency flags. Throws
+        // CException when an actor has no input channel or the graph is not
+        // connected: the reference actor's iterations would not measure
+        // the whole graph, or the execution would not end.
         double runUntilRecurrence(const std::vector<unsigned int> &sp, std::vector<bool> &dependencies);
 
         State getCurrentState() const { return execution->currentState(); }

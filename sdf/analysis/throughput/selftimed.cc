@@ -176,11 +176,6 @@ double ThroughputRatio::value() const
     return static_cast<double>(iterations / d) / static_cast<double>(time / d);
 }
 
-bool SelfTimedState::operator==(const SelfTimedState &o) const
-{
-    return glbClk == o.glbClk && ch == o.ch && sp == o.sp && actClk == o.actClk;
-}
-
 std::ostream &SelfTimedState::print(std::ostream &out) const
 {
     out << "### State ###" << std::endl;

@@ -97,7 +97,6 @@ struct SelfTimedState
     uint64_t glbClk = 0;
     bool bounded = false;
 
-    bool operator==(const SelfTimedState &o) const;
     std::ostream &print(std::ostream &out) const;
 };
 
@@ -112,9 +111,11 @@ public:
     // 0 on deadlock.
     ThroughputRatio run();
     // Runs with channel c holding at most sizes[c] tokens. Sets the flags of
-    // the channels whose lack of space or tokens limits the execution: on
-    // the dependency cycles of the periodic phase, of the deadlock, or the
-    // first channel whose size is below its initial tokens.
+    // the channels whose lack of space or tokens limits the execution: the
+    // channels on the dependency cycles of the periodic phase (replayed once)
+    // or of the deadlock, left out those whose space never decided how many
+    // firings their producer started; or only the first channel whose size
+    // is below its initial tokens.
     ThroughputRatio runBounded(const std::vector<unsigned> &sizes, std::vector<bool> &dependencies);
 
     SelfTimedState currentState() const;

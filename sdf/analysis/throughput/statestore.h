@@ -59,8 +59,6 @@ public:
 
     void clear();
     uint64_t size() const { return count; }
-    // Bytes held for the stored states (arena and table).
-    size_t memoryBytes() const { return arena.capacity() + table.capacity() * sizeof(uint64_t); }
 
 private:
     std::string_view stateAt(uint64_t offset, uint64_t &next) const;

@@ -5,21 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
-#include "base/xml/xml.h"
 #include "sdf/analysis/buffersizing/buffer.h"
 #include "sdf/analysis/throughput/statespace.h"
 #include "sdf_oracle.h"
-#include "test_util.h"
 
 using namespace SDF;
 using testsdf::buildGraph;
 using testsdf::Channel;
-using testsdf::GraphSpec;
+using testsdf::GraphTable;
 using testsdf::messageOf;
 
 namespace
@@ -29,11 +26,11 @@ typedef SDFstateSpaceBufferAnalysis::Distribution Distribution;
 
 // The self-loop with one token that the memory dimensioning adds to every
 // actor before it explores the trade-off.
-GraphSpec withSelfLoops(GraphSpec spec)
+GraphTable withSelfLoops(GraphTable table)
 {
-    for (unsigned int a = 0; a < spec.execTimes.size(); a++)
-        spec.channels.push_back(Channel{a, 1, a, 1, 1});
-    return spec;
+    for (unsigned int a = 0; a < table.execTimes.size(); a++)
+        table.channels.push_back(Channel{a, 1, a, 1, 1});
+    return table;
 }
 
 struct Point
@@ -45,7 +42,7 @@ struct Point
 // The Pareto points with positive throughput of every distribution whose
 // channels lie between their minimal size and `steps` steps above it
 // (self-loops stay at their minimal size, as the exploration keeps them).
-std::vector<Point> exhaustivePareto(const GraphSpec &spec, const std::vector<unsigned int> &minSz,
+std::vector<Point> exhaustivePareto(const GraphTable &table, const std::vector<unsigned int> &minSz,
                                     const std::vector<unsigned int> &step, unsigned int steps)
 {
     std::map<unsigned int, double> best;
@@ -56,11 +53,11 @@ std::vector<Point> exhaustivePareto(const GraphSpec &spec, const std::vector<uns
             unsigned int total = 0;
             for (unsigned int s : sizes)
                 total += s;
-            const double thr = testsdf::oracleThroughput(testsdf::withBuffers(spec, sizes));
+            const double thr = testsdf::oracleThroughput(testsdf::withBuffers(table, sizes));
             best[total] = std::max(best[total], thr);
             return;
         }
-        const Channel &ch = spec.channels[c];
+        const Channel &ch = table.channels[c];
         const unsigned int last = ch.src == ch.dst ? 0 : steps;
         for (unsigned int k = 0; k <= last; k++)
         {
@@ -115,10 +112,10 @@ TEST(StateSpaceBuffer, BoundsPerChannel)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        GraphSpec spec{{1, 1}, {c.channel}};
+        GraphTable table{{1, 1}, {c.channel}};
         if (c.channel.src != c.channel.dst)
-            spec = withSelfLoops(spec);
-        std::unique_ptr<TimedSDFgraph> g = buildGraph(spec);
+            table = withSelfLoops(table);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
         SDFstateSpaceBufferAnalysis analysis;
         analysis.initSearch(g.get());
         EXPECT_EQ(analysis.getSizeSteps()[0], c.step);
@@ -135,7 +132,7 @@ TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
     struct Case
     {
         const char *what;
-        GraphSpec spec;
+        GraphTable table;
         bool reachesMaximum;
     } cases[] = {
         {"pipeline", withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}}}), true},
@@ -158,7 +155,7 @@ TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.spec);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.table);
         SDFstateSpaceBufferAnalysis analysis;
         std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
         const std::vector<const DistributionSet *> sets = setsOf(result.get());
@@ -183,12 +180,12 @@ TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
         // of `steps` steps per channel.
         unsigned int smallestStep = ~0u;
         for (unsigned int ch = 0; ch < g->nrChannels(); ch++)
-            if (c.spec.channels[ch].src != c.spec.channels[ch].dst)
+            if (c.table.channels[ch].src != c.table.channels[ch].dst)
                 smallestStep = std::min(smallestStep, analysis.getSizeSteps()[ch]);
         const unsigned int steps = (sets.back()->sz - analysis.getLowerBoundSize()) / smallestStep;
         ASSERT_LE(steps, 12u) << "too large for the exhaustive search";
         const std::vector<Point> front =
-            exhaustivePareto(c.spec, analysis.getMinimalSizes(), analysis.getSizeSteps(), steps);
+            exhaustivePareto(c.table, analysis.getMinimalSizes(), analysis.getSizeSteps(), steps);
 
         // The first set is the lower bound (reported as size 0 when it
         // deadlocks); the others are exactly the Pareto points.
@@ -219,10 +216,10 @@ TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
                 EXPECT_EQ(d->sz, total);
                 EXPECT_EQ(d->sz, s->sz);
                 EXPECT_EQ(d->thr, s->thr);
-                EXPECT_NEAR(testsdf::oracleThroughput(testsdf::withBuffers(c.spec, d->sp)), d->thr, d->thr * 1e-12);
+                EXPECT_NEAR(testsdf::oracleThroughput(testsdf::withBuffers(c.table, d->sp)), d->thr, d->thr * 1e-12);
                 for (unsigned int ch = 0; ch < g->nrChannels(); ch++)
                 {
-                    if (c.spec.channels[ch].src == c.spec.channels[ch].dst)
+                    if (c.table.channels[ch].src == c.table.channels[ch].dst)
                     {
                         EXPECT_EQ(d->sp[ch], analysis.getMinimalSizes()[ch]) << "a self-loop was enlarged";
                     }
@@ -259,8 +256,8 @@ TEST(StateSpaceBuffer, PipelineTradeOff)
 
 TEST(StateSpaceBuffer, ThroughputBoundStopsTheWalk)
 {
-    const GraphSpec spec = withSelfLoops({{1, 3, 1}, {{0, 3, 1, 2, 0}, {1, 1, 2, 2, 0}}});
-    std::unique_ptr<TimedSDFgraph> g = buildGraph(spec);
+    const GraphTable table = withSelfLoops({{1, 3, 1}, {{0, 3, 1, 2, 0}, {1, 1, 2, 2, 0}}});
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
     SDFstateSpaceBufferAnalysis analysis;
     std::unique_ptr<DistributionSet> all(analysis.analyze(g.get(), DBL_MAX));
     const std::vector<const DistributionSet *> sets = setsOf(all.get());
@@ -284,8 +281,8 @@ TEST(StateSpaceBuffer, GraphThatAlwaysDeadlocksEndsWithOneEmptySet)
 {
     // A cycle without tokens: every distribution deadlocks, with the
     // largest finite bound and with bound 0 alike.
-    const GraphSpec spec = withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}}});
-    std::unique_ptr<TimedSDFgraph> g = buildGraph(spec);
+    const GraphTable table = withSelfLoops({{1, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}}});
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
     for (double bound : {DBL_MAX, 0.0})
     {
         SCOPED_TRACE(bound);
@@ -392,7 +389,7 @@ TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
     struct Case
     {
         const char *what;
-        GraphSpec spec;
+        GraphTable table;
         std::string message;
     } cases[] = {
         {"inconsistent rates",
@@ -415,7 +412,7 @@ TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.spec);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.table);
         SDFstateSpaceBufferAnalysis analysis;
         EXPECT_EQ(messageOf([&] { delete analysis.analyze(g.get(), DBL_MAX); }), c.message);
     }
@@ -424,17 +421,10 @@ TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
 TEST(StateSpaceBuffer, ReadsGraphFromXml)
 {
     // The source-and-loop graph as an SDF document.
-    CXmlDocumentPtr doc(CLoadDocument(testutil::dataPath("statespace/source-loop.xml")));
-    ASSERT_NE(doc, nullptr);
-    CXmlNodePtr root(CGetRootNode(doc.get()));
-    CXmlNodePtr app(CGetChildNode(root.get(), "applicationGraph"));
-    CXmlNodePtr sdf(CGetChildNode(app.get(), "sdf"));
-    CXmlNodePtr props(CGetChildNode(app.get(), "sdfProperties"));
-    TimedSDFgraph g;
-    g.readXML(sdf.get(), props.get());
-    EXPECT_EQ(SDFstateSpaceThroughputAnalysis().analyze(&g), 1.0 / 45.0);
+    std::unique_ptr<TimedSDFgraph> g = testsdf::readGraphFile("statespace/source-loop.xml");
+    EXPECT_EQ(SDFstateSpaceThroughputAnalysis().analyze(g.get()), 1.0 / 45.0);
     SDFstateSpaceBufferAnalysis analysis;
-    std::unique_ptr<DistributionSet> result(analysis.analyze(&g, DBL_MAX));
+    std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
     const DistributionSet *last = result.get();
     while (last->next != nullptr)
         last = last->next;

@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "base/exception/exception.h"
+#include "base/xml/xml.h"
+#include "test_util.h"
 
 namespace testsdf
 {
@@ -26,9 +28,9 @@ int64_t floorDiv(int64_t a, int64_t b)
 }
 
 // The repetition vector by plain rational propagation over the channels.
-std::vector<int64_t> repetitions(const GraphSpec &spec)
+std::vector<int64_t> repetitions(const GraphTable &table)
 {
-    const size_t n = spec.execTimes.size();
+    const size_t n = table.execTimes.size();
     std::vector<int64_t> num(n, 0), den(n, 1);
     for (size_t root = 0; root < n; root++)
     {
@@ -39,7 +41,7 @@ std::vector<int64_t> repetitions(const GraphSpec &spec)
         while (changed)
         {
             changed = false;
-            for (const Channel &c : spec.channels)
+            for (const Channel &c : table.channels)
             {
                 // q[src] * srcRate == q[dst] * dstRate
                 if (num[c.src] != 0 && num[c.dst] == 0)
@@ -74,7 +76,7 @@ std::vector<int64_t> repetitions(const GraphSpec &spec)
     }
     for (int64_t &v : q)
         v /= g;
-    for (const Channel &c : spec.channels)
+    for (const Channel &c : table.channels)
         if (q[c.src] * c.srcRate != q[c.dst] * c.dstRate)
             throw std::logic_error("oracle: inconsistent graph");
     return q;
@@ -109,27 +111,27 @@ bool hasZeroDelayCycle(size_t nodes, const std::vector<HsdfEdge> &edges)
 }
 } // namespace
 
-std::unique_ptr<SDF::TimedSDFgraph> buildGraph(const GraphSpec &spec, const std::string &name)
+std::unique_ptr<SDF::TimedSDFgraph> buildGraph(const GraphTable &table, const std::string &name)
 {
     std::unique_ptr<SDF::TimedSDFgraph> g(new SDF::TimedSDFgraph(SDF::SDFcomponent(nullptr, 0, name)));
-    for (size_t i = 0; i < spec.execTimes.size(); i++)
+    for (size_t i = 0; i < table.execTimes.size(); i++)
     {
         SDF::TimedSDFactor *a = g->createActor();
         a->setName(CString(char('a' + i)));
-        a->addProcessor("p")->execTime = spec.execTimes[i];
+        a->addProcessor("p")->execTime = table.execTimes[i];
         a->setDefaultProcessor("p");
     }
-    for (const Channel &c : spec.channels)
+    for (const Channel &c : table.channels)
         g->createChannel(g->getActor(c.src), c.srcRate, g->getActor(c.dst), c.dstRate, c.tokens);
     return g;
 }
 
-GraphSpec withBuffers(const GraphSpec &spec, const std::vector<unsigned int> &sizes)
+GraphTable withBuffers(const GraphTable &table, const std::vector<unsigned int> &sizes)
 {
-    GraphSpec b = spec;
-    for (size_t i = 0; i < spec.channels.size(); i++)
+    GraphTable b = table;
+    for (size_t i = 0; i < table.channels.size(); i++)
     {
-        const Channel &c = spec.channels[i];
+        const Channel &c = table.channels[i];
         if (sizes[i] < c.tokens)
             throw std::logic_error("oracle: size below the initial tokens");
         b.channels.push_back(Channel{c.dst, c.dstRate, c.src, c.srcRate, sizes[i] - c.tokens});
@@ -137,9 +139,9 @@ GraphSpec withBuffers(const GraphSpec &spec, const std::vector<unsigned int> &si
     return b;
 }
 
-double oracleThroughput(const GraphSpec &spec)
+double oracleThroughput(const GraphTable &table)
 {
-    const std::vector<int64_t> q = repetitions(spec);
+    const std::vector<int64_t> q = repetitions(table);
     std::vector<size_t> base(q.size() + 1, 0);
     for (size_t a = 0; a < q.size(); a++)
         base[a + 1] = base[a] + static_cast<size_t>(q[a]);
@@ -149,7 +151,7 @@ double oracleThroughput(const GraphSpec &spec)
     // producer firing (t - tokens) / srcRate, so the edge from that firing
     // carries the number of iterations between the two.
     std::vector<HsdfEdge> edges;
-    for (const Channel &c : spec.channels)
+    for (const Channel &c : table.channels)
     {
         for (int64_t j = 0; j < q[c.dst]; j++)
         {
@@ -161,7 +163,7 @@ double oracleThroughput(const GraphSpec &spec)
                 const int64_t local = firing - iteration * q[c.src];
                 edges.push_back(HsdfEdge{base[c.src] + static_cast<size_t>(local),
                                          base[c.dst] + static_cast<size_t>(j),
-                                         static_cast<double>(spec.execTimes[c.src]), -iteration});
+                                         static_cast<double>(table.execTimes[c.src]), -iteration});
             }
         }
     }
@@ -187,6 +189,21 @@ double oracleThroughput(const GraphSpec &spec)
     if (ratio <= 0)
         return INFINITY;
     return 1.0 / ratio;
+}
+
+std::unique_ptr<SDF::TimedSDFgraph> readGraphFile(const std::string &fixture)
+{
+    CXmlDocumentPtr doc(CLoadDocument(testutil::dataPath(fixture)));
+    if (doc == nullptr)
+        throw std::logic_error("cannot load " + fixture);
+    CXmlNodePtr root(CGetRootNode(doc.get()));
+    CXmlNodePtr holder(CHasChildNode(root.get(), "sdf") ? nullptr : CGetChildNode(root.get(), "applicationGraph"));
+    CXmlNode *parent = holder != nullptr ? holder.get() : root.get();
+    CXmlNodePtr sdf(CGetChildNode(parent, "sdf"));
+    CXmlNodePtr properties(CGetChildNode(parent, "sdfProperties"));
+    std::unique_ptr<SDF::TimedSDFgraph> g(new SDF::TimedSDFgraph());
+    g->readXML(sdf.get(), properties.get());
+    return g;
 }
 
 std::string messageOf(const std::function<void()> &f)

@@ -25,24 +25,28 @@ struct Channel
     unsigned int tokens;
 };
 
-struct GraphSpec
+struct GraphTable
 {
     std::vector<int> execTimes; // one actor per entry, named a, b, c, ...
     std::vector<Channel> channels;
 };
 
 // Actors a, b, ... with one default processor "p" each.
-std::unique_ptr<SDF::TimedSDFgraph> buildGraph(const GraphSpec &spec, const std::string &name = "g");
+std::unique_ptr<SDF::TimedSDFgraph> buildGraph(const GraphTable &table, const std::string &name = "g");
 
 // The same graph with every channel bounded: a channel of size B becomes
 // the channel plus a reverse channel of B - tokens free spaces, taken by
 // the producer when it starts and given back by the consumer when it ends.
-GraphSpec withBuffers(const GraphSpec &spec, const std::vector<unsigned int> &sizes);
+GraphTable withBuffers(const GraphTable &table, const std::vector<unsigned int> &sizes);
 
 // Iterations per time unit in self-timed execution with unlimited
 // auto-concurrency: 0 on deadlock (a cycle without delay), 2147483647.0
 // when the homogeneous graph has no cycle.
-double oracleThroughput(const GraphSpec &spec);
+double oracleThroughput(const GraphTable &table);
+
+// The graph of a document in tests/data: its `sdf` and `sdfProperties`
+// elements under the root element or under its `applicationGraph` child.
+std::unique_ptr<SDF::TimedSDFgraph> readGraphFile(const std::string &fixture);
 
 // The message of the CException that f throws, or "(no exception)".
 std::string messageOf(const std::function<void()> &f);

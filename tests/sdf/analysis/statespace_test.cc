@@ -12,7 +12,7 @@
 using namespace SDF;
 using testsdf::buildGraph;
 using testsdf::Channel;
-using testsdf::GraphSpec;
+using testsdf::GraphTable;
 using testsdf::messageOf;
 
 namespace
@@ -27,7 +27,7 @@ TEST(StateSpaceThroughput, TableOfGraphsMatchesHandValuesAndOracle)
     struct Case
     {
         const char *what;
-        GraphSpec spec;
+        GraphTable table;
         double expected;
     } cases[] = {
         {"self-loop with one token", {{4}, {{0, 1, 0, 1, 1}}}, 0.25},
@@ -61,14 +61,14 @@ TEST(StateSpaceThroughput, TableOfGraphsMatchesHandValuesAndOracle)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.spec);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.table);
         SDFstateSpaceThroughputAnalysis analysis;
         const double thr = analysis.analyze(g.get());
         if (c.expected != oracleOnly)
         {
             EXPECT_DOUBLE_EQ(thr, c.expected);
         }
-        const double oracle = testsdf::oracleThroughput(c.spec);
+        const double oracle = testsdf::oracleThroughput(c.table);
         EXPECT_NEAR(thr, oracle, oracle * 1e-12);
     }
 }
@@ -135,7 +135,7 @@ TEST(StateSpaceThroughput, GraphsThatCannotBeExecutedGiveClearErrors)
     struct Case
     {
         const char *what;
-        GraphSpec spec;
+        GraphTable table;
         std::string message;
     } cases[] = {
         {"no actors", {{}, {}}, "Graph 'g' has no actors; its throughput cannot be computed."},
@@ -154,7 +154,7 @@ TEST(StateSpaceThroughput, GraphsThatCannotBeExecutedGiveClearErrors)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.spec);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.table);
         SDFstateSpaceThroughputAnalysis analysis;
         EXPECT_EQ(messageOf([&] { analysis.analyze(g.get()); }), c.message);
         EXPECT_EQ(messageOf([&] { SDFstateSpaceThroughputAnalysis::TransitionSystem ts(g.get()); }), c.message);
@@ -179,4 +179,11 @@ TEST(StateSpaceThroughput, ExecutionTimeOfMinusOneCountsAsDeadlock)
     std::unique_ptr<TimedSDFgraph> g = buildGraph({{-1}, {{0, 1, 0, 1, 1}}});
     SDFstateSpaceThroughputAnalysis analysis;
     EXPECT_EQ(analysis.analyze(g.get()), 0.0);
+}
+
+TEST(StateSpaceThroughput, ReadsGraphFromXml)
+{
+    std::unique_ptr<TimedSDFgraph> g = testsdf::readGraphFile("statespace/ring.xml");
+    SDFstateSpaceThroughputAnalysis analysis;
+    EXPECT_DOUBLE_EQ(analysis.analyze(g.get()), 1.0 / 3.0);
 }
