@@ -26,7 +26,7 @@ test:
 # The tool's own exit code is reported, not turned into a make failure: a
 # flow that finds no mapping is a result of the run, not of the set-up.
 run: build
-	@cd examples && ../$(BUILD_DIR)/ryvoflow-fsmsadf --settings ryvo.opt; \
+	@$(BUILD_DIR)/ryvoflow-fsmsadf --settings examples/ryvo.opt; \
 	  status=$$?; echo "ryvoflow-fsmsadf exited with code $$status"
 
 bench:

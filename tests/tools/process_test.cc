@@ -124,7 +124,8 @@ Parsed parse(const std::string &xml)
 
 TEST(DriverEndToEndTest, ExampleInStepModePrintsTheDesignAndFails)
 {
-    testutil::RunResult r = runProgram({"--step", "--settings", "ryvo.opt"}, examplePath(""), "s\nc\n");
+    // Run as the README says, from the project root.
+    testutil::RunResult r = runProgram({"--step", "--settings", "examples/ryvo.opt"}, examplePath(".."), "s\nc\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(count(r.out, prompt), 2u) << r.out;
     EXPECT_EQ(count(r.out, stepTook), 2u);
