@@ -60,6 +60,7 @@ public:
     SDFgraph *getGraph() const;
 
     // Reads name and type of an `actor` element (the graph reads the ports).
+    // Defined in sdfxml.cc.
     void readFromXML(CXmlNode *actorNode);
     std::ostream &print(std::ostream &out) const;
 

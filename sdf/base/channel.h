@@ -50,6 +50,7 @@ public:
     void connectDst(SDFport *p);
 
     // Reads a `channel` element and connects the channel in its graph.
+    // Defined in sdfxml.cc.
     void readXML(CXmlNode *channelNode);
     std::ostream &print(std::ostream &out) const;
 

@@ -81,6 +81,7 @@ public:
     void copyActorsAndChannels(SDFgraph *target, const std::vector<bool> *keep) const;
 
     // Reads an `sdf` element into this empty graph.
+    // Defined in sdfxml.cc.
     void readXML(CXmlNode *sdfNode);
     std::ostream &print(std::ostream &out) const;
 

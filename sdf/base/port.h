@@ -53,6 +53,7 @@ public:
     void connectToChannel(SDFchannel *c);
 
     // Reads name, type and rate of a `port` element.
+    // Defined in sdfxml.cc.
     void readFromXML(CXmlNode *portNode);
     std::ostream &print(std::ostream &out) const;
 

@@ -8,7 +8,7 @@
 #include "base/log/log.h"
 #include "base/tempfile/tempfile.h"
 #include "base/time/time.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 TEST(CExceptionTest, PrintsMessageAndLineEnd)
 {

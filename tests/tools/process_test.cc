@@ -12,7 +12,7 @@
 #include "base/exception/exception.h"
 #include "base/xml/xml.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 #include "tools/process.h"
 #include "tools/settings.h"
 

@@ -11,7 +11,7 @@
 #include "fsmsadf/base/graph.h"
 #include "fsmsadf/resource_allocation/platform/platform_binding.h"
 #include "fsmsadf/resource_allocation/platform/platform_graph.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 using testutil::TempDir;
 

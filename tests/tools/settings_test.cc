@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "base/exception/exception.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 #include "tools/settings.h"
 
 using testutil::runProgram;

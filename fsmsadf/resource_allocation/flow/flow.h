@@ -50,6 +50,7 @@ public:
     const PlatformBindings &getPlatformBindings() const { return platformBindings; }
 
     // The design element: application graph, architecture graph, mappings.
+    // readXML, writeXML, writeHtml and printState are defined in design.cc.
     void readXML(CXmlNode *designNode);
     void writeXML(CXmlNode *designNode) const;
     void writeHtml(const CString &directory);

@@ -63,6 +63,7 @@ public:
     int64_t getStateSize(const CString &type) const;
 
     // Reads the `processor` children of an `actorProperties` element.
+    // Defined in sdfxml.cc.
     void readPropertiesXML(CXmlNode *propertiesNode);
     std::ostream &print(std::ostream &out) const;
 

@@ -52,6 +52,7 @@ public:
     bool isTokenSizePositive() const { return tokenSize > 0; }
 
     // Reads a `channelProperties` element.
+    // Defined in sdfxml.cc.
     void readPropertiesXML(CXmlNode *propertiesNode);
     std::ostream &print(std::ostream &out) const;
 

@@ -41,6 +41,7 @@ public:
 
     // Reads the structure from an `sdf` element and, when given, the
     // properties from an `sdfProperties` element.
+    // Both readers are defined in sdfxml.cc.
     void readXML(CXmlNode *sdfNode, CXmlNode *propertiesNode = nullptr);
     // Reads the throughput constraint from a `graphProperties` element.
     void readGraphPropertiesXML(CXmlNode *graphPropertiesNode);

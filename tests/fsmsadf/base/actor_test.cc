@@ -2,7 +2,7 @@
 // errors, isolation, ports and copies.
 #include <gtest/gtest.h>
 
-#include "app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 
 using namespace FSMSADF;
 using namespace apptest;

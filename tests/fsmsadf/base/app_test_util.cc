@@ -1,10 +1,10 @@
 // Helpers for the application-model tests.
-#include "app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 
 #include <stdexcept>
 
 #include "base/exception/exception.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 namespace apptest
 {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/xml/xml.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 #include "fsmsadf/base/graph.h"
 
 namespace apptest

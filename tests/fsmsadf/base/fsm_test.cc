@@ -2,7 +2,7 @@
 // states only) and the parent checks of the copies.
 #include <gtest/gtest.h>
 
-#include "app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 
 using namespace FSMSADF;
 using namespace apptest;

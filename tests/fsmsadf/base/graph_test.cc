@@ -3,8 +3,8 @@
 // scenario graphs.
 #include <gtest/gtest.h>
 
-#include "app_test_util.h"
-#include "test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 using namespace apptest;

@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 
-#include "app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 #include "fsmsadf/base/actor.h"
 #include "fsmsadf/base/port.h"
 #include "fsmsadf/base/scenario.h"
 #include "fsmsadf/base/scenariograph.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // connecting, isolation and copies across graphs.
 #include <gtest/gtest.h>
 
-#include "app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 
 using namespace FSMSADF;
 using namespace apptest;

@@ -1,7 +1,7 @@
 // Scenarios: the scenario element, copies between graphs, the dump.
 #include <gtest/gtest.h>
 
-#include "app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 
 using namespace FSMSADF;
 using namespace apptest;

@@ -2,8 +2,8 @@
 // properties of one scenario and storage distributions per scenario.
 #include <gtest/gtest.h>
 
-#include "app_test_util.h"
-#include "test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 using namespace apptest;

@@ -1,5 +1,5 @@
 // Homogeneous-graph oracle for throughput tests (see the header).
-#include "sdf_oracle.h"
+#include "tests/sdf/analysis/sdf_oracle.h"
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/howard_cycle_ratio.hpp>
@@ -11,7 +11,7 @@
 
 #include "base/exception/exception.h"
 #include "base/xml/xml.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 namespace testsdf
 {

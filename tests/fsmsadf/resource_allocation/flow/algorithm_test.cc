@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "../base/app_test_util.h"
-#include "../platform/platform_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/memory_dim.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;

@@ -11,7 +11,7 @@
 
 #include "sdf/analysis/buffersizing/buffer.h"
 #include "sdf/analysis/throughput/statespace.h"
-#include "sdf_oracle.h"
+#include "tests/sdf/analysis/sdf_oracle.h"
 
 using namespace SDF;
 using testsdf::buildGraph;

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "../base/app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
 #include "fsmsadf/base/graph.h"
 #include "sdf/base/algo/repetition_vector.h"
 #include "sdf/base/timed/graph.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "sdf/analysis/throughput/statespace.h"
-#include "sdf_oracle.h"
+#include "tests/sdf/analysis/sdf_oracle.h"
 
 using namespace SDF;
 using testsdf::buildGraph;

@@ -10,7 +10,7 @@
 #include "base/exception/exception.h"
 #include "base/xml/xml.h"
 #include "sdf/base/timed/graph.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 using namespace SDF;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/xml/xml.h"
-#include "base/app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 #include "fsmsadf/resource_allocation/platform/memory.h"
 #include "fsmsadf/resource_allocation/platform/memory_type.h"
 #include "fsmsadf/resource_allocation/platform/networkinterface.h"

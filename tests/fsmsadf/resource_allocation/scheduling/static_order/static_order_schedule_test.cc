@@ -2,9 +2,9 @@
 // reading and writing, minimising and rebinding.
 #include <gtest/gtest.h>
 
-#include "../base/app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/static_order_schedule.h"
-#include "platform_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;

@@ -3,8 +3,8 @@
 // tile, and their elements in a mapping and its resource usage.
 #include <gtest/gtest.h>
 
-#include "../base/app_test_util.h"
-#include "platform_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;

@@ -4,9 +4,9 @@
 // and writes without error, and its pinned actors are found as bound.
 #include <gtest/gtest.h>
 
-#include "../base/app_test_util.h"
-#include "platform_test_util.h"
-#include "test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;

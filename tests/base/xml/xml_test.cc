@@ -9,7 +9,7 @@
 
 #include "base/exception/exception.h"
 #include "base/xml/xml.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 namespace
 {

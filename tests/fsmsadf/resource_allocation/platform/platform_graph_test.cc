@@ -2,9 +2,9 @@
 // XML, lookups, reading order and copies.
 #include <gtest/gtest.h>
 
-#include "../base/app_test_util.h"
-#include "platform_test_util.h"
-#include "test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;

@@ -9,7 +9,7 @@
 #include "base/exception/exception.h"
 #include "sdf/base/graph.h"
 #include "sdf/base/timed/graph.h"
-#include "sdf_test_util.h"
+#include "tests/sdf/base/sdf_test_util.h"
 
 using namespace SDF;
 using sdftest::messageOf;

@@ -6,7 +6,7 @@
 #include <regex>
 #include <vector>
 
-#include "../base/app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
 
 using namespace FSMSADF;

@@ -12,7 +12,7 @@
 #include "sdf/base/algo/dfs.h"
 #include "sdf/base/algo/repetition_vector.h"
 #include "sdf/base/timed/graph.h"
-#include "sdf_test_util.h"
+#include "tests/sdf/base/sdf_test_util.h"
 
 using namespace SDF;
 using sdftest::messageOf;

@@ -5,9 +5,9 @@
 
 #include <climits>
 
-#include "../base/app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 #include "fsmsadf/resource_allocation/platform/binding_constraints.h"
-#include "platform_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;

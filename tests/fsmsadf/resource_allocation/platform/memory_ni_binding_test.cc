@@ -4,8 +4,8 @@
 // other applications claim more than a resource holds.
 #include <gtest/gtest.h>
 
-#include "../base/app_test_util.h"
-#include "platform_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;

@@ -4,9 +4,9 @@
 
 #include <regex>
 
-#include "../base/app_test_util.h"
-#include "platform_test_util.h"
-#include "test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "../base/app_test_util.h"
+#include "tests/fsmsadf/base/app_test_util.h"
 #include "base/xml/xml.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
-#include "test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 using apptest::errorOf;
