@@ -79,6 +79,50 @@ std::vector<uint32_t> mcmComponentForest(const MCMadjacency &forward, const MCMa
     return parent;
 }
 
+std::vector<uint32_t> mcmTreeRoots(const std::vector<uint32_t> &parent)
+{
+    const uint32_t n = static_cast<uint32_t>(parent.size());
+    std::vector<uint32_t> root(n, MCM_NO_PARENT);
+    std::vector<uint32_t> path;
+    for (uint32_t v = 0; v < n; v++)
+    {
+        // Climb until a root or a node whose root is known, then label the path.
+        uint32_t r = v;
+        path.clear();
+        while (root[r] == MCM_NO_PARENT && parent[r] != MCM_NO_PARENT)
+        {
+            path.push_back(r);
+            r = parent[r];
+        }
+        if (root[r] == MCM_NO_PARENT)
+            root[r] = r;
+        for (uint32_t u : path)
+            root[u] = root[r];
+    }
+    return root;
+}
+
+std::vector<uint32_t> mcmComponentsOf(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>> &arcs)
+{
+    MCMadjacencyBuilder fwd(n), bwd(n);
+    for (const auto &[from, to] : arcs)
+    {
+        fwd.count(from);
+        bwd.count(to);
+    }
+    fwd.startFilling();
+    bwd.startFilling();
+    for (const auto &[from, to] : arcs)
+    {
+        fwd.add(from, to);
+        bwd.add(to, from);
+    }
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 0; i < n; i++)
+        order[i] = i;
+    return mcmTreeRoots(mcmComponentForest(fwd.take(), bwd.take(), order));
+}
+
 std::vector<_MCMnode *> mcmNodesById(const MCMgraph *g, bool allVisible)
 {
     const MCMgraph::Nodes &nodes = g->getNodes();

@@ -6,6 +6,7 @@
 #define RYVO_SDF_ANALYSIS_MCM_ADJACENCY_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace SDF
@@ -58,6 +59,14 @@ void mcmDepthFirstSearch(const MCMadjacency &adj, const std::vector<uint32_t> &r
 // trees is one component.
 std::vector<uint32_t> mcmComponentForest(const MCMadjacency &forward, const MCMadjacency &backward,
                                          const std::vector<uint32_t> &order);
+
+// The root of each node's tree in a parent table: with the table of
+// mcmComponentForest, the component of each node. Linear time.
+std::vector<uint32_t> mcmTreeRoots(const std::vector<uint32_t> &parent);
+
+// The component (as the index of a representative node) of each of the n
+// nodes of the graph with the given arcs (from, to).
+std::vector<uint32_t> mcmComponentsOf(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>> &arcs);
 
 // The nodes of g indexed by id; throws when the ids are not 0 to n-1 (n the
 // number of nodes) or, with `allVisible`, when a node is hidden.

@@ -112,50 +112,21 @@ double maximumCycleMeanKarp(const MCMgraph *g)
     if (n == 0)
         return static_cast<double>(NO_WALK);
 
-    // The whole graph's in-edges, by node id, and the adjacency both ways.
+    // The whole graph's in-edges by node id, and its arcs.
     InEdges all;
-    MCMadjacencyBuilder fwd(n), bwd(n);
+    std::vector<std::pair<uint32_t, uint32_t>> arcs;
     for (const _MCMnode *v : byId)
     {
         for (const _MCMedge *e : v->in)
         {
             mcmCheckEnds(byId, e);
             all.add(e->src->id, truncatedWeight(e, n));
-            fwd.count(e->src->id);
-            bwd.count(v->id);
+            arcs.emplace_back(e->src->id, v->id);
         }
         all.endNode();
     }
-    fwd.startFilling();
-    bwd.startFilling();
-    for (const _MCMnode *v : byId)
-        for (const _MCMedge *e : v->in)
-        {
-            fwd.add(e->src->id, v->id);
-            bwd.add(v->id, e->src->id);
-        }
-    std::vector<uint32_t> order(n);
-    for (uint32_t i = 0; i < n; i++)
-        order[i] = i;
-    const std::vector<uint32_t> parent = mcmComponentForest(fwd.take(), bwd.take(), order);
-
-    // Component of each node: the root of its tree, found once per path.
-    std::vector<uint32_t> component(n, MCM_NO_PARENT);
-    std::vector<uint32_t> path;
-    for (uint32_t v = 0; v < n; v++)
-    {
-        uint32_t r = v;
-        path.clear();
-        while (component[r] == MCM_NO_PARENT && parent[r] != MCM_NO_PARENT)
-        {
-            path.push_back(r);
-            r = parent[r];
-        }
-        const uint32_t root = component[r] != MCM_NO_PARENT ? component[r] : r;
-        component[r] = root;
-        for (uint32_t u : path)
-            component[u] = root;
-    }
+    const std::vector<uint32_t> component = mcmComponentsOf(n, arcs);
+    arcs = {};
 
     // The members of each component, grouped by root, and each node's
     // index within its component.

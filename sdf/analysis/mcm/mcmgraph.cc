@@ -3,11 +3,14 @@
 // by pointer value, so that every numbering they produce is reproducible.
 #include "sdf/analysis/mcm/mcmgraph.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "base/exception/exception.h"
 #include "sdf/analysis/mcm/adjacency.h"
 #include "sdf/analysis/mcm/karp.h"
+#include "sdf/base/algo/components.h"
+#include "sdf/base/timed/graph.h"
 
 namespace SDF
 {
@@ -284,6 +287,218 @@ void renumberMCMgraph(MCMgraph *graph)
         std::erase_if(v->out, [](const _MCMedge *e) { return !e->visible; });
     }
     graph->removeHidden();
+}
+
+bool isHomogeneous(const SDFgraph *g)
+{
+    for (auto a = g->actorsBegin(); a != g->actorsEnd(); ++a)
+        for (auto p = (*a)->portsBegin(); p != (*a)->portsEnd(); ++p)
+            if ((*p)->getRate() != 1)
+                return false;
+    return true;
+}
+
+namespace
+{
+// Replaces e (delay d > 1) by a chain of d one-token edges through d - 1
+// new nodes; the chain's last edge is e itself and keeps its weight.
+void splitIntoUnitDelays(MCMgraph *g, _MCMedge *e)
+{
+    while (e->delay > 1)
+    {
+        _MCMnode *n = newNode(static_cast<unsigned int>(g->getNodes().size()), true);
+        g->addNode(n);
+        _MCMedge *e2 = new _MCMedge;
+        e2->id = static_cast<unsigned int>(g->getEdges().size());
+        e2->visible = true;
+        e2->src = e->src;
+        e2->dst = n;
+        e2->weight = 0;
+        e2->delay = e->delay - 1;
+        // addEdge appends e2 to the source's out list and to n's in list.
+        g->addEdge(e2);
+        std::vector<_MCMedge *> &out = e->src->out;
+        for (auto it = out.begin(); it != out.end(); ++it)
+            if ((*it)->id == e->id)
+            {
+                out.erase(it);
+                break;
+            }
+        e->src = n;
+        n->out.push_back(e);
+        e->delay = 1;
+        e = e2;
+    }
+}
+
+int64_t truncated(double w)
+{
+    return static_cast<int64_t>(w);
+}
+
+// Throws when the edges without tokens form a cycle of positive weight: the
+// graph deadlocks and the longest-path search below would not end.
+void checkTokenFreeCycles(const MCMgraph *g)
+{
+    const std::vector<_MCMnode *> byId = mcmNodesById(g, false);
+    const uint32_t n = static_cast<uint32_t>(byId.size());
+    std::vector<std::pair<uint32_t, uint32_t>> arcs;
+    for (const _MCMedge *e : g->getEdges())
+    {
+        mcmCheckEnds(byId, e);
+        if (e->delay == 0)
+            arcs.emplace_back(e->src->id, e->dst->id);
+    }
+    const std::vector<uint32_t> component = mcmComponentsOf(n, arcs);
+    for (const _MCMedge *e : g->getEdges())
+        if (e->delay == 0 && truncated(e->weight) > 0 && component[e->src->id] == component[e->dst->id])
+            throw CException(RYVO_SOURCE_LOCATION +
+                             "Graph deadlocks: channels without initial tokens form a cycle.");
+}
+
+// Adds, for the edge e from u to x, an edge from u to every node n that a
+// path of edges without tokens reaches from x, weighing e's weight plus the
+// heaviest such path, with e's delay. The new edges are hidden. A node
+// reached only by paths of weight 0 gets its edge too, so that cycles of
+// zero execution time survive.
+void addZeroDelayShortcuts(MCMgraph *g, _MCMedge *e)
+{
+    const size_t nrNodes = g->getNodes().size();
+    std::vector<int64_t> dist(nrNodes, -1);
+    std::vector<unsigned char> reached(nrNodes, 0);
+    const unsigned int u = e->src->id;
+    const unsigned int x = e->dst->id;
+    dist[u] = 0;
+    dist[x] = truncated(e->weight);
+    reached[x] = 1;
+
+    std::vector<_MCMnode *> queue(g->getNodes());
+    std::vector<_MCMnode *> visited;
+    if (x != u)
+    {
+        for (auto it = queue.begin(); it != queue.end(); ++it)
+            if ((*it)->id == u)
+            {
+                queue.erase(it);
+                break;
+            }
+        visited.push_back(e->src);
+    }
+    while (true)
+    {
+        size_t pick = queue.size();
+        for (size_t i = 0; i < queue.size(); i++)
+            if (dist[queue[i]->id] > -1 && (pick == queue.size() || dist[queue[i]->id] > dist[queue[pick]->id]))
+                pick = i;
+        if (pick == queue.size())
+            break;
+        _MCMnode *w = queue[pick];
+        queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(pick));
+        visited.push_back(w);
+        for (const _MCMedge *f : w->out)
+        {
+            if (f->delay != 0)
+                continue;
+            const unsigned int y = f->dst->id;
+            if (!reached[y] || static_cast<double>(dist[w->id]) + f->weight > static_cast<double>(dist[y]))
+            {
+                if (dist[y] != -1)
+                    queue.push_back(f->dst);
+                dist[y] = truncated(f->weight) + dist[w->id];
+                reached[y] = 1;
+            }
+        }
+    }
+    for (_MCMnode *n : visited)
+    {
+        if (!reached[n->id] || n->id == x)
+            continue;
+        _MCMedge *s = new _MCMedge;
+        s->id = static_cast<unsigned int>(g->getEdges().size());
+        s->visible = false;
+        s->src = e->src;
+        s->dst = n;
+        s->weight = static_cast<double>(dist[n->id]);
+        s->delay = e->delay;
+        g->addEdge(s);
+    }
+}
+
+// Folds the graph into one whose visible edges each carry one token.
+void transformToUnitDelays(MCMgraph *g)
+{
+    for (size_t i = 0; i < g->getEdges().size(); i++)
+        if (g->getEdges()[i]->delay > 1)
+            splitIntoUnitDelays(g, g->getEdges()[i]);
+    checkTokenFreeCycles(g);
+    for (size_t i = 0; i < g->getEdges().size(); i++)
+    {
+        _MCMedge *e = g->getEdges()[i];
+        if (e->delay != 0 && e->visible)
+        {
+            addZeroDelayShortcuts(g, e);
+            e->visible = false;
+        }
+    }
+    for (_MCMedge *e : g->getEdges())
+        e->visible = e->delay != 0;
+}
+} // namespace
+
+MCMgraph *buildMCMgraphFromHSDF(const TimedSDFgraph *g, bool unitDelays)
+{
+    auto result = std::make_unique<MCMgraph>();
+    if (!isHomogeneous(g))
+        throw CException("Graph is not an HSDF graph.");
+    for (auto a = g->actorsBegin(); a != g->actorsEnd(); ++a)
+        result->addNode(newNode((*a)->getId(), true));
+
+    // The first node with each id.
+    std::unordered_map<unsigned int, _MCMnode *> nodeWithId;
+    for (_MCMnode *v : result->getNodes())
+        nodeWithId.emplace(v->id, v);
+    for (auto c = g->channelsBegin(); c != g->channelsEnd(); ++c)
+    {
+        const SDFactor *srcActor = (*c)->getSrcActor();
+        const SDFactor *dstActor = (*c)->getDstActor();
+        auto src = srcActor != nullptr ? nodeWithId.find(srcActor->getId()) : nodeWithId.end();
+        auto dst = dstActor != nullptr ? nodeWithId.find(dstActor->getId()) : nodeWithId.end();
+        if (dst == nodeWithId.end())
+            throw CException(RYVO_SOURCE_LOCATION + "No dst node found.");
+        if (src == nodeWithId.end())
+            throw CException(RYVO_SOURCE_LOCATION + "No src node found.");
+        const TimedSDFactor *timed = dynamic_cast<const TimedSDFactor *>(srcActor);
+        if (timed == nullptr)
+            throw CException("Actor '" + srcActor->getName() + "' has no execution time.");
+
+        _MCMedge *e = new _MCMedge;
+        e->id = (*c)->getId();
+        e->visible = true;
+        e->src = src->second;
+        e->dst = dst->second;
+        e->delay = static_cast<double>((*c)->getInitialTokens());
+        // An execution time of -1 (none given) reads as all bits set.
+        e->weight = static_cast<double>(static_cast<uint32_t>(timed->getExecutionTime()));
+        result->addEdge(e);
+    }
+    if (unitDelays)
+        transformToUnitDelays(result.get());
+    return result.release();
+}
+
+double maximumCycleMean(const TimedSDFgraph *g)
+{
+    if (!isHomogeneous(g))
+        throw CException("Graph is not an HSDF graph.");
+    if (!isStronglyConnected(g))
+        throw CException("Graph is not strongly connected.");
+    std::unique_ptr<MCMgraph> G(buildMCMgraphFromHSDF(g, true));
+    MCMgraphs components;
+    splitMCMgraphComponents(G.get(), components);
+    for (MCMgraph *c : components)
+        delete c;
+    renumberMCMgraph(G.get());
+    return maximumCycleMeanKarp(G.get());
 }
 
 } // namespace SDF
