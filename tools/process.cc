@@ -4,7 +4,6 @@
 // is a handle into the previous result, which keeps that result alive.
 #include "tools/process.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -82,12 +81,10 @@ CXmlNode *resourceUsageToHandOn(CXmlNode *result)
     return CGetChildNode(best ? best.get() : initial.get(), "resourceUsage");
 }
 
-void openResultFile(const Settings &settings, std::ofstream &stream, const CString &file)
+std::unique_ptr<OutputFile> openResultFile(const Settings &settings, const CString &file)
 {
     checkOutputIsNoInput(settings, file);
-    stream.open(file.c_str(), std::ios::out | std::ios::trunc);
-    if (!stream.is_open())
-        throw CException("Failed opening '" + file + "'.");
+    return std::make_unique<OutputFile>(file);
 }
 
 void writeResult(std::ostream &out, CXmlNode *result, const CString &target)
@@ -135,12 +132,9 @@ bool processInputs(std::ostream &out)
         // Beside the application document: the file name as the settings
         // give it, directory part included.
         const CString target = file + "_" + settings.outputFile;
-        std::ofstream resultFile;
-        openResultFile(settings, resultFile, target);
-        writeResult(resultFile, result.get(), target);
-        resultFile.close();
-        if (resultFile.fail())
-            throw CException("Failed writing '" + target + "'.");
+        std::unique_ptr<OutputFile> resultFile = openResultFile(settings, target);
+        writeResult(resultFile->stream(), result.get(), target);
+        resultFile->commit();
     }
     return true;
 }

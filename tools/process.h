@@ -4,7 +4,7 @@
 #ifndef RYVO_TOOLS_PROCESS_H
 #define RYVO_TOOLS_PROCESS_H
 
-#include <fstream>
+#include <memory>
 #include <ostream>
 
 #include "base/xml/xml.h"
@@ -33,10 +33,10 @@ CXmlNode *buildDesign(CXmlNode *applicationRoot, CXmlNode *architectureGraph, CX
 // of "initial"; null when the result has none.
 CXmlNode *resourceUsageToHandOn(CXmlNode *result);
 
-// Opens the file of one application's result for writing; throws
-// CException when the file is one of the input documents or cannot be
-// created.
-void openResultFile(const Settings &settings, std::ofstream &stream, const CString &file);
+// Prepares the file of one application's result, which replaces the file
+// of that name on commit; throws CException when the file is one of the
+// input documents or cannot be created (see OutputFile).
+std::unique_ptr<OutputFile> openResultFile(const Settings &settings, const CString &file);
 
 // Validates the result as a document (a failure is only a warning) and
 // writes it on the stream; throws CException naming `target` when the
