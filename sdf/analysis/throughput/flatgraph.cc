@@ -56,8 +56,15 @@ SelfTimedGraph flattenGraph(const TimedSDFgraph *g)
         if (ta == nullptr)
             throw CException("Actor " + quoted(a->getName()) + " of graph " + graphName + " is not a timed actor.");
         f.actorNames.push_back(a->getName());
-        // An execution time of -1 is taken as the largest unsigned time.
-        f.execTime.push_back(static_cast<uint32_t>(ta->getExecutionTime()));
+        // -1 marks an execution time that was never given. Taken as an
+        // unsigned time it would be the largest remaining time, which the
+        // clock step reads as no firing at all: a silent deadlock.
+        const int execTime = ta->getExecutionTime();
+        if (execTime == -1)
+            throw CException("Actor " + quoted(a->getName()) + " of graph " + graphName +
+                             " has no execution time for its processor type " +
+                             quoted(ta->getDefaultProcessor()) + "; its throughput cannot be computed.");
+        f.execTime.push_back(static_cast<uint32_t>(execTime));
         for (auto p = a->portsBegin(); p != a->portsEnd(); ++p)
         {
             const SDFchannel *c = (*p)->getChannel();

@@ -48,8 +48,9 @@ struct SelfTimedGraph
 
 // Flattens g and computes its repetition vector. Throws CException naming
 // the graph when it cannot be executed: no actors, ids that are not list
-// positions, an actor that is not timed, a port without channel or with
-// rate 0, or inconsistent rates (all-zero repetition vector).
+// positions, an actor that is not timed or has no execution time (-1), a
+// port without channel or with rate 0, or inconsistent rates (all-zero
+// repetition vector).
 SelfTimedGraph flattenGraph(const TimedSDFgraph *g);
 
 // One graph per part of a partition of g's actors (each part in ascending

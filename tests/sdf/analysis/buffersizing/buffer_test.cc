@@ -408,6 +408,10 @@ TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
          {{1, 1}, {{0, 1, 1, 2, 0}, {1, 1, 1, 1, 1}}},
          "Actor 'a' of graph 'g' has no input channel; exploring the storage needs one on every actor (a "
          "self-loop will do)."},
+        {"execution time never given",
+         withSelfLoops({{1, -1}, {{0, 1, 1, 1, 0}}}),
+         "Actor 'b' of graph 'g' has no execution time for its processor type 'p'; its throughput cannot be "
+         "computed."},
     };
     for (const Case &c : cases)
     {
