@@ -118,15 +118,27 @@ bool processInputs(std::ostream &out)
         CXmlDocumentPtr applicationDoc = loadModuleDocument(file, settings.module, applicationRoot);
         CXmlNodePtr design(buildDesign(applicationRoot.get(), architectureGraph.get(), carriedUsage.get()));
 
-        CXmlNodePtr result(runFlow(design.get(), settings.html));
+        CString htmlError;
+        CXmlNodePtr result(runFlow(design.get(), settings.html, &htmlError));
         if (!result)
+        {
+            if (!htmlError.empty())
+                throw CException(htmlError);
             return false;
+        }
         carriedUsage.reset(resourceUsageToHandOn(result.get()));
 
         if (!filePerApplication)
         {
             writeResult(out, result.get(),
                         settings.outputFile.empty() ? CString("standard output") : settings.outputFile);
+            // The result is complete: it is kept, and then the pages that
+            // failed end the run.
+            if (!htmlError.empty())
+            {
+                globalSettings.commitOutput();
+                throw CException(htmlError);
+            }
             continue;
         }
         // Beside the application document: the file name as the settings
@@ -135,11 +147,13 @@ bool processInputs(std::ostream &out)
         std::unique_ptr<OutputFile> resultFile = openResultFile(settings, target);
         writeResult(resultFile->stream(), result.get(), target);
         resultFile->commit();
+        if (!htmlError.empty())
+            throw CException(htmlError);
     }
     return true;
 }
 
-CXmlNode *runFlow(CXmlNode *design, bool html)
+CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError)
 {
     std::unique_ptr<FSMSADF::RyvoFlowBase> flow = createFlow(globalSettings.platformType);
     if (globalSettings.step)
@@ -156,7 +170,20 @@ CXmlNode *runFlow(CXmlNode *design, bool html)
     CXmlNodePtr result(CNewNode("ryvo"));
     flow->writeXML(result.get());
     if (html)
-        flow->writeHtml("html");
+    {
+        // The result is built already: an error of the pages must not
+        // lose it, so the caller gets both when it asks for the error.
+        try
+        {
+            flow->writeHtml("html");
+        }
+        catch (const CException &e)
+        {
+            if (!htmlError)
+                throw;
+            *htmlError = e.getMessage();
+        }
+    }
     flow.reset();
 
     if (state != 8)

@@ -14,9 +14,12 @@
 // not complete are not run. Errors are thrown as CException.
 bool processInputs(std::ostream &out);
 
-// Runs one flow on the design element. A new detached result element
-// "ryvo", owned by the caller, or null when the flow did not complete.
-CXmlNode *runFlow(CXmlNode *design, bool html);
+// Runs one flow on the design element, then writes its HTML pages when
+// `html` is set. A new detached result element "ryvo", owned by the
+// caller, or null when the flow did not complete. An error of the pages is
+// thrown, or, with `htmlError` given, stored there (the result is returned
+// all the same) for the caller to report once the result is written.
+CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError = nullptr);
 
 // The steps of processInputs around the flow.
 
