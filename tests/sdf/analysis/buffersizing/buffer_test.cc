@@ -492,12 +492,20 @@ TEST(StateSpaceBuffer, BudgetStopsTheSearchAndKeepsThePointsFound)
             SCOPED_TRACE(i);
             EXPECT_EQ(sets[i]->sz, allSets[i]->sz);
             if (i + 1 < sets.size())
+            {
                 EXPECT_EQ(sets[i]->thr, allSets[i]->thr);
+            }
             else
+            {
                 EXPECT_LE(sets[i]->thr, allSets[i]->thr);
+            }
             for (const Distribution *d = sets[i]->distributions; d != nullptr; d = d->next)
+            {
                 if (sets[i]->thr > 0)
+                {
                     EXPECT_NEAR(testsdf::oracleThroughput(testsdf::withBuffers(table, d->sp)), d->thr, d->thr * 1e-12);
+                }
+            }
         }
     }
 
