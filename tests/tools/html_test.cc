@@ -95,11 +95,19 @@ TEST(HtmlEndToEndTest, ExamplePagesAreWellFormedAndLinked)
     const std::string html = example.dir.file("html");
     sitecheck::Site site = sitecheck::checkSite(html);
     EXPECT_EQ(problems(site), "");
+    // The flow's candidates (as far as it gets) have pages of their own.
     std::vector<std::string> pages;
     for (const auto &[name, page] : site.pages)
         pages.push_back(name);
-    EXPECT_EQ(pages, (std::vector<std::string>{"application-graph-video.html", "platform-binding-initial.html",
-                                               "platform-bindings.html", "platform-graph-example-arch.html"}));
+    for (const char *page : {"application-graph-video.html", "platform-binding-initial.html",
+                             "platform-bindings.html", "platform-graph-example-arch.html"})
+        EXPECT_TRUE(site.pages.count(page)) << page;
+    for (const std::string &page : pages)
+        EXPECT_TRUE(page.rfind("platform-binding-", 0) != 0 ||
+                    site.pages["platform-bindings.html"].links.end() !=
+                        std::find(site.pages["platform-bindings.html"].links.begin(),
+                                  site.pages["platform-bindings.html"].links.end(), page))
+            << page;
     for (const char *picture : {"fsm.png", "scenario-graph-high.png", "scenario-graph-low.png",
                                 "platform-graph-example-arch.png", "platform-binding-high-initial.png",
                                 "platform-binding-low-initial.png"})
@@ -156,7 +164,7 @@ TEST(HtmlEndToEndTest, HostileNamesStayTextAndInsideTheDirectory)
     const std::string html = work.file("html");
     sitecheck::Site site = sitecheck::checkSite(html);
     EXPECT_EQ(problems(site), "");
-    EXPECT_EQ(site.pages.size(), 4u);
+    EXPECT_GE(site.pages.size(), 4u);
 
     const std::string app = "../app 'q' \"d\" <b>x</b> & $(touch ryvo-pwned1) `touch ryvo-pwned2`/..";
     for (const auto &[name, page] : site.pages)
@@ -198,7 +206,7 @@ TEST(HtmlEndToEndTest, WithoutDotThePagesAreWrittenAndTheRunSaysWhy)
     const std::string html = example.dir.file("html");
     sitecheck::Site site = sitecheck::checkSite(html, false);
     EXPECT_EQ(problems(site), "");
-    EXPECT_EQ(site.pages.size(), 4u);
+    EXPECT_GE(site.pages.size(), 4u);
     for (const auto &[name, page] : site.pages)
         EXPECT_TRUE(page.maps.empty()) << name;
     EXPECT_EQ(site.pages["application-graph-video.html"].pictures.size(), 3u);
