@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <set>
@@ -81,7 +82,13 @@ inline std::string attribute(xmlNode *n, const char *name)
 // The page parsed, or false with the parser's complaint in `problem`.
 inline bool readPage(const std::string &path, Page &page, std::string &problem)
 {
-    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // Parsed from memory: a file name holding "%" is no URI, and no
+    // entity loader of the program under test is involved.
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    xmlResetLastError();
+    xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), "page.html", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc)
     {
         const xmlError *e = xmlGetLastError();
