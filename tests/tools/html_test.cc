@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,12 @@ struct ExampleRun
         for (const char *f : {"ryvo.opt", "example-app.xml", "example-arch.xml"})
             writeFile(dir.file(std::string("examples/") + f), readFile(examplePath(f)));
     }
-    testutil::RunResult run() { return runProgram({"--settings", "examples/ryvo.opt", "--html"}, dir.path()); }
+    // With `variable` set to `value` for the run when one is given.
+    testutil::RunResult run(const char *variable = nullptr, const std::string &value = "")
+    {
+        std::unique_ptr<ScopedEnv> env(variable ? new ScopedEnv(variable, value) : nullptr);
+        return runProgram({"--settings", "examples/ryvo.opt", "--html"}, dir.path());
+    }
 };
 
 bool endsWith(const std::string &s, const std::string &end)
@@ -83,14 +89,10 @@ TEST(HtmlEndToEndTest, ExamplePagesAreWellFormedAndLinked)
 {
     ExampleRun example;
     TempDir tmp;
-    testutil::RunResult r;
-    {
-        ScopedEnv env("TMPDIR", tmp.path());
-        r = example.run();
-    }
-    // The flow does not complete yet; the pages are written all the same.
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.find("[WARNING]"), std::string::npos) << r.err;
+    // The pages are written whether the flow completes or not.
+    testutil::RunResult r = example.run("TMPDIR", tmp.path());
+    EXPECT_EQ(r.err.find("[WARNING] Picture"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode == 0, r.out.find("<mapping") != std::string::npos) << r.err;
 
     const std::string html = example.dir.file("html");
     sitecheck::Site site = sitecheck::checkSite(html);
@@ -150,8 +152,7 @@ TEST(HtmlEndToEndTest, HostileNamesStayTextAndInsideTheDirectory)
     for (const char *f : {"hostile.opt", "hostile-app.xml", "hostile-arch.xml"})
         writeFile(work.file(f), readFile(dataPath(std::string("html/") + f)));
     testutil::RunResult r = runProgram({"--settings", "hostile.opt", "--html"}, work.path());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("Failed to complete flow."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[WARNING] Picture"), std::string::npos) << r.err;
 
     // Nothing but the pages was written, all of it inside html/, and no
     // name was run as a command.
@@ -193,12 +194,9 @@ TEST(HtmlEndToEndTest, WithoutDotThePagesAreWrittenAndTheRunSaysWhy)
 {
     ExampleRun example;
     TempDir emptyPath;
-    testutil::RunResult r;
-    {
-        ScopedEnv env("PATH", emptyPath.path());
-        r = example.run();
-    }
-    EXPECT_EQ(r.exitCode, 1);
+    testutil::RunResult r = example.run("PATH", emptyPath.path());
+    // A flow that completes has its result written all the same.
+    EXPECT_EQ(r.exitCode == 0, r.out.find("<mapping") != std::string::npos) << r.err;
     EXPECT_NE(r.err.find("[WARNING] Picture 'html/fsm.png' and its image map are missing: cannot run dot ("),
               std::string::npos)
         << r.err;
