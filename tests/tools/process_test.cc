@@ -128,7 +128,10 @@ TEST(DriverEndToEndTest, ExampleInStepModePrintsTheDesignAndFails)
     testutil::RunResult r = runProgram({"--step", "--settings", "examples/ryvo.opt"}, examplePath(".."), "s\nc\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(count(r.out, prompt), 2u) << r.out;
-    EXPECT_EQ(count(r.out, stepTook), 2u);
+    // States 0 and 1, states 2 to 7 once per storage distribution tried,
+    // and the last selection, which finds none left.
+    EXPECT_EQ(count(r.out, stepTook), 3 + 6 * count(r.err, "[INFO   ] Bind graph to tiles.\n"));
+    EXPECT_NE(r.err.find("No storage distribution left.\n"), std::string::npos) << r.err;
     ASSERT_GE(r.err.size(), failed.size());
     EXPECT_EQ(r.err.substr(r.err.size() - failed.size()), failed) << r.err;
     EXPECT_NE(r.err.find("\nExecution time: "), std::string::npos);
@@ -159,20 +162,21 @@ TEST(DriverEndToEndTest, StepPromptAnswers)
 {
     FlowWorkspace w;
     w.settings("arch.xml", {"app.xml"});
-    // The flow has two states (0 runs, 1 fails), so an answer that goes on
-    // is asked for twice.
+    // The flow runs 15 states (both scenarios have two storage
+    // distributions to try), more than any input answers, so the end of
+    // the input always ends step mode with one more prompt.
     struct Case
     {
         const char *input;
         size_t prompts;
         size_t printed;
     } cases[] = {
-        {"\n\n", 2, 0},           // an empty line is "next"
-        {"n\nn\n", 2, 0},
+        {"\n\n", 3, 0},           // an empty line is "next"
+        {"n\nn\n", 3, 0},
         {"c\n", 1, 0},            // no prompt after "continue"
-        {"x\nX\n\n\n", 4, 0},     // anything else asks again
-        {"next\n\n", 2, 0},       // only the first character counts
-        {"s\ns\n\n\n", 4, 2},     // print, ask again
+        {"x\nX\n\n\n", 5, 0},     // anything else asks again
+        {"next\n\n", 3, 0},       // only the first character counts
+        {"s\ns\n\n\n", 5, 2},     // print, ask again
         {"", 1, 0},               // end of input ends step mode
         {"n\n", 2, 0},
         {"s", 2, 1},              // a last line without line end, then the end
@@ -184,13 +188,13 @@ TEST(DriverEndToEndTest, StepPromptAnswers)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(count(r.out, prompt), c.prompts) << r.out;
         EXPECT_EQ(printedDocuments(r.out).size(), c.printed);
-        EXPECT_EQ(count(r.out, stepTook), 2u);
+        EXPECT_EQ(count(r.out, stepTook), 15u);
         EXPECT_NE(r.err.find(failed), std::string::npos) << r.err;
     }
 
     testutil::RunResult r = w.run("s\n");
     EXPECT_EQ(r.out.find("Command:"), std::string::npos);
-    EXPECT_EQ(count(r.out, stepTook), 2u);
+    EXPECT_EQ(count(r.out, stepTook), 15u);
 }
 
 TEST(DriverEndToEndTest, StartingMappingIsTheApplicationsOwn)
@@ -215,15 +219,16 @@ TEST(DriverEndToEndTest, StartingMappingIsTheApplicationsOwn)
 
 TEST(DriverEndToEndTest, OutputFilesOfSeveralApplications)
 {
-    // Two applications and an output file: the named file is created and
-    // stays empty. The first flow fails, so it gets no result file, and the
-    // second application is never loaded (its document does not exist).
+    // Two applications and an output file: each result goes to a file of
+    // its own and the named file would be replaced by an empty one. The
+    // first flow fails, so it gets no result file, the second application
+    // is never loaded (its document does not exist), and the failed run
+    // leaves the named file as it was: here, not there.
     FlowWorkspace w;
     w.settings("arch.xml", {"app.xml", "missing.xml"}, "<output file=\"out.xml\"/>");
     testutil::RunResult r = w.run();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(fileExists(w.dir.file("out.xml")));
-    EXPECT_EQ(readFile(w.dir.file("out.xml")), "");
+    EXPECT_FALSE(fileExists(w.dir.file("out.xml")));
     EXPECT_FALSE(fileExists(w.dir.file("app.xml_out.xml")));
     EXPECT_FALSE(fileExists(w.dir.file("missing.xml_out.xml")));
     EXPECT_EQ(r.err.find("missing.xml"), std::string::npos) << r.err;
@@ -231,11 +236,13 @@ TEST(DriverEndToEndTest, OutputFilesOfSeveralApplications)
     EXPECT_EQ(count(r.err, "Execution time: "), 1u);
     EXPECT_EQ(r.out.find("<?xml"), std::string::npos);
 
-    // One application: its result would go to the output file itself.
+    // One application: its result would go to the output file itself,
+    // whose previous text the failed run keeps.
     w.settings("arch.xml", {"app.xml"}, "<output file=\"one.xml\"/>");
+    writeFile(w.dir.file("one.xml"), "previous");
     r = w.run();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(readFile(w.dir.file("one.xml")), "");
+    EXPECT_EQ(readFile(w.dir.file("one.xml")), "previous");
     EXPECT_FALSE(fileExists(w.dir.file("app.xml_one.xml")));
 }
 
@@ -391,10 +398,9 @@ TEST(DriverStepsTest, WritingResults)
     writeFile(dir.file("a.xml"), "<ryvo/>");
     Settings settings("fsmsadf", "flow");
     settings.applicationGraphFiles = {dir.file("a.xml")};
-    std::ofstream f;
-    EXPECT_EQ(errorOf([&] { openResultFile(settings, f, dir.file("no/dir/a.xml_out.xml")); }),
+    EXPECT_EQ(errorOf([&] { openResultFile(settings, dir.file("no/dir/a.xml_out.xml")); }),
               "Failed opening '" + dir.file("no/dir/a.xml_out.xml") + "'.");
-    EXPECT_EQ(errorOf([&] { openResultFile(settings, f, dir.file("a.xml")); }),
+    EXPECT_EQ(errorOf([&] { openResultFile(settings, dir.file("a.xml")); }),
               "Output file '" + dir.file("a.xml") + "' is the input document '" + dir.file("a.xml") + "'.");
     EXPECT_EQ(readFile(dir.file("a.xml")), "<ryvo/>");
 }

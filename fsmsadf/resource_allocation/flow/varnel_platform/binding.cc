@@ -1,7 +1,9 @@
-// TileBindingAlgoVarnelPlatform: the schedule construction is not built yet.
+// TileBindingAlgoVarnelPlatform: candidates of the platform's class; the
+// schedule construction is not built yet.
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 
 #include "fsmsadf/resource_allocation/flow/unavailable.h"
+#include "fsmsadf/resource_allocation/flow/varnel_platform/graph_binding.h"
 
 namespace FSMSADF
 {
@@ -9,6 +11,11 @@ namespace FSMSADF
 TileBindingAlgoVarnelPlatform::TileBindingAlgoVarnelPlatform() = default;
 
 TileBindingAlgoVarnelPlatform::~TileBindingAlgoVarnelPlatform() = default;
+
+GraphBindingBase *TileBindingAlgoVarnelPlatform::createGraphBinding(PlatformBinding *binding)
+{
+    return new GraphBindingVarnelPlatform(binding);
+}
 
 bool TileBindingAlgoVarnelPlatform::constructTileSchedules(unsigned int)
 {

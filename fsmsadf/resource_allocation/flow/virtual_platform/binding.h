@@ -16,6 +16,8 @@ public:
     TileBindingAlgoVirtualPlatform();
     ~TileBindingAlgoVirtualPlatform() override;
 
+    // A candidate of this platform's class.
+    GraphBindingBase *createGraphBinding(PlatformBinding *binding) override;
     bool constructTileSchedules(unsigned int maxNrBindings) override;
 };
 
