@@ -406,3 +406,21 @@ TEST(MaxPlusAutomatonTest, LeavesTheGraphUnchanged)
     throughputMaxPlusAutomaton(g.get());
     EXPECT_EQ(apptest::writeGraph(*g), before);
 }
+
+TEST(MaxPlusAutomatonTest, ApplicationDocuments)
+{
+    const struct
+    {
+        const char *file;
+        double throughput;
+    } cases[] = {
+        {"maxplus/single-ring.xml", 1.0 / 3},
+        {"maxplus/alternating.xml", 2.0 / 9},
+        {"maxplus/three-scenario-cycle.xml", 0.6},
+    };
+    for (const auto &c : cases)
+    {
+        auto g = apptest::readGraphFile(testutil::dataPath(c.file));
+        EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), c.throughput, 1e-12) << c.file;
+    }
+}
