@@ -79,9 +79,13 @@ SymbolicState *initialSymbolicState(const GraphDecoration::Graph &g)
 
 // ---- Firing ----------------------------------------------------------------
 
-void fire(State &s, const Actor &a)
+namespace
 {
-    MPTime start; // 1e30 for an actor without input ports
+// Consumes the actor's input tokens; the start is the latest of them, or
+// `withoutInputs` for an actor without input ports.
+MPTime consumeInputs(State &s, const Actor &a, MPTime withoutInputs)
+{
+    MPTime start = withoutInputs;
     bool first = true;
     for (const Port *p : a.inputPorts)
     {
@@ -89,25 +93,27 @@ void fire(State &s, const Actor &a)
         start = first ? t : MPTime::max(start, t);
         first = false;
     }
-    const MPTime done = start + a.executionTime;
+    return start;
+}
+
+void produceOutputs(State &s, const Actor &a, MPTime done)
+{
     for (const Port *p : a.outputPorts)
         s.produce(*p, done);
+}
+} // namespace
+
+void fire(State &s, const Actor &a)
+{
+    // The default time (1e30) for an actor without input ports.
+    const MPTime start = consumeInputs(s, a, MPTime());
+    produceOutputs(s, a, start + a.executionTime);
 }
 
 void fireQuantised(State &s, const Actor &a, MPTime period)
 {
-    MPTime start(0.0);
-    bool first = true;
-    for (const Port *p : a.inputPorts)
-    {
-        const MPTime t = s.consumeMax(*p);
-        start = first ? t : MPTime::max(start, t);
-        first = false;
-    }
-    const MPTime c = start + a.executionTime;
-    const MPTime done = period * MPTime(std::trunc(double(c) / double(period)));
-    for (const Port *p : a.outputPorts)
-        s.produce(*p, done);
+    const MPTime c = consumeInputs(s, a, MPTime(0.0)) + a.executionTime;
+    produceOutputs(s, a, period * MPTime(std::trunc(double(c) / double(period))));
 }
 
 void fireBackward(State &s, const Actor &a)
