@@ -124,14 +124,14 @@ std::unique_ptr<SDF::TimedSDFgraph> makeMultiRate(unsigned int n)
     return g;
 }
 
-int benchmarkMain(int argc, char **argv, const Analysis &analysis)
+int benchmarkMain(int argc, char **argv, const FileMode &fileMode)
 {
     std::vector<std::string> files;
     for (int i = 1; i < argc; i++)
         if (std::strncmp(argv[i], "--", 2) != 0)
             files.push_back(argv[i]);
     if (!files.empty())
-        return measureFiles(files, analysis);
+        return fileMode(files);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -139,6 +139,13 @@ int benchmarkMain(int argc, char **argv, const Analysis &analysis)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+int benchmarkMain(int argc, char **argv, const Analysis &analysis)
+{
+    return benchmarkMain(argc, argv, [&](const std::vector<std::string> &files) {
+        return measureFiles(files, analysis);
+    });
 }
 
 } // namespace ryvobench

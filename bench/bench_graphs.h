@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "sdf/base/timed/graph.h"
 
@@ -41,6 +43,11 @@ typedef std::function<Measurement(SDF::TimedSDFgraph *)> Analysis;
 // registered benchmarks with Google Benchmark's own flags. Returns the
 // exit code.
 int benchmarkMain(int argc, char **argv, const Analysis &analysis);
+
+// The same with a file mode of the program's own: given the file
+// arguments, it measures them and returns the exit code.
+typedef std::function<int(const std::vector<std::string> &)> FileMode;
+int benchmarkMain(int argc, char **argv, const FileMode &fileMode);
 
 } // namespace ryvobench
 

@@ -341,7 +341,12 @@ template <class S, class E> FiniteStateMachine<unsigned int, CString> *FiniteSta
                             stateOfBlock.at(blockOf.at(e->getDestination())));
     }
     if (getInitialState() != nullptr)
-        result->setInitialState(stateOfBlock.at(blockOf.at(getInitialState())));
+    {
+        auto initial = blockOf.find(getInitialState());
+        if (initial == blockOf.end())
+            throw CException("The initial state is not a state of the machine.");
+        result->setInitialState(stateOfBlock.at(initial->second));
+    }
     return result.release();
 }
 

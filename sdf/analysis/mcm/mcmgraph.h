@@ -7,6 +7,12 @@
 // visible. Graphs built with such ids, or renumbered with renumberMCMgraph,
 // satisfy it; the analyses throw when it does not hold.
 //
+// Call order of a reduction: build the graph (addNode, addEdge; ids 0..n-1),
+// optionally dropDominatedEdges (a new graph), splitMCMgraphComponents (hides
+// what lies on no cycle; the component graphs belong to the caller), then
+// renumberMCMgraph, then Karp's algorithm (karp.h). The graph owns every
+// node and edge handed to it, also those that renumbering takes out.
+//
 // Contract of the maximum cycle mean of an HSDF graph (maximumCycleMean):
 //  - needs a homogeneous (all rates 1), strongly connected timed SDF graph
 //    whose channels without initial tokens form no cycle of positive time;
