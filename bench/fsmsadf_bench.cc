@@ -248,9 +248,11 @@ std::unique_ptr<FSMSADF::Graph> applicationFromText(const std::string &text)
 // times the tokens followed from scenario to scenario.
 unsigned long long automatonStates(const FSMSADF::Graph *g)
 {
+    std::unique_ptr<FSMSADF::ScenarioMatrices> m(FSMSADF::computeScenarioMatrices(g));
+    if (g->getFSM() == nullptr)
+        throw CException("Graph has no scenario FSM.");
     std::unique_ptr<::FSM::Labeled::FiniteStateMachine<unsigned int, CString>> fsm(
         FSMSADF::createMinimalScenarioFSM(g->getFSM()));
-    std::unique_ptr<FSMSADF::ScenarioMatrices> m(FSMSADF::computeScenarioMatrices(g));
     return static_cast<unsigned long long>(fsm->getStates()->size()) * m->getMatrixSize();
 }
 
@@ -284,27 +286,17 @@ BENCHMARK(BM_MaxPlusThroughputRing)
 // error on standard error and makes the exit code 1.
 int measureApplicationFiles(const std::vector<std::string> &files)
 {
-    int exitCode = 0;
-    for (const std::string &file : files)
-    {
-        try
-        {
-            std::unique_ptr<FSMSADF::Graph> g = readApplication(file);
-            CCpuTimer timer;
-            startCpuTimer(timer);
-            const double throughput = FSMSADF::throughputMaxPlusAutomaton(g.get());
-            stopCpuTimer(timer);
-            std::printf("%s %.10g %llu %s\n", file.c_str(), throughput, automatonStates(g.get()),
-                        cpuTimerToString(timer).c_str());
-        }
-        catch (const CException &e)
-        {
-            std::fflush(stdout);
-            std::cerr << file << ": " << e.getMessage() << std::endl;
-            exitCode = 1;
-        }
-    }
-    return exitCode;
+    return ryvobench::measureEachFile(files, [](const std::string &file) {
+        std::shared_ptr<FSMSADF::Graph> g = readApplication(file);
+        // Counted before the timed analysis, which it would otherwise slow.
+        const unsigned long long states = automatonStates(g.get());
+        return std::function<ryvobench::Measurement()>([g, states] {
+            ryvobench::Measurement m;
+            m.throughput = FSMSADF::throughputMaxPlusAutomaton(g.get());
+            m.states = states;
+            return m;
+        });
+    });
 }
 // -----------------------------------------------------------------------
 
