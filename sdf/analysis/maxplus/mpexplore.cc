@@ -226,27 +226,6 @@ MaxPlus::Matrix *Exploration::computeIterationMatrix()
     return m.release();
 }
 
-double Exploration::exploreThroughput()
-{
-    requireStronglyConnected();
-    std::unique_ptr<State> s(initialState(*graph));
-    runFirstIteration([&](const Actor &a) { return s->isEnabled(a); }, [&](const Actor &a) { fire(*s, a); }, true);
-    s->normalize();
-
-    StateSet visited;
-    const State *t;
-    while ((t = visited.find(*s)) == nullptr)
-    {
-        visited.insert(s->copy());
-        s->setIterationCount(s->getIterationCount() + 1);
-        fireSchedule(*s, fire);
-        s->normalize();
-    }
-    const double result = double(s->getIterationCount() - t->getIterationCount()) /
-                          (double(s->getOffset()) - double(t->getOffset()));
-    return result;
-}
-
 namespace
 {
 // Backward firing moves times down, so after an iteration every token may
@@ -269,15 +248,22 @@ MPTime normalizeByTokensPresent(State &s)
     s.setOffset(s.getOffset() + m);
     return m;
 }
+
+MPTime normalizeState(State &s)
+{
+    return s.normalize();
+}
 } // namespace
 
-double Exploration::exploreThroughputBackward()
+double Exploration::throughputUntilRecurrence(bool backward)
 {
     requireStronglyConnected();
+    void (*fireActor)(State &, const Actor &) = backward ? fireBackward : fire;
+    MPTime (*normalizeIt)(State &) = backward ? normalizeByTokensPresent : normalizeState;
     std::unique_ptr<State> s(initialState(*graph));
-    runFirstIteration([&](const Actor &a) { return s->isEnabledBackward(a); },
-                      [&](const Actor &a) { fireBackward(*s, a); }, true);
-    normalizeByTokensPresent(*s);
+    runFirstIteration([&](const Actor &a) { return backward ? s->isEnabledBackward(a) : s->isEnabled(a); },
+                      [&](const Actor &a) { fireActor(*s, a); }, true);
+    normalizeIt(*s);
 
     StateSet visited;
     const State *t;
@@ -285,12 +271,22 @@ double Exploration::exploreThroughputBackward()
     {
         visited.insert(s->copy());
         s->setIterationCount(s->getIterationCount() + 1);
-        fireSchedule(*s, fireBackward);
-        normalizeByTokensPresent(*s);
+        fireSchedule(*s, fireActor);
+        normalizeIt(*s);
     }
-    const double result = double(s->getIterationCount() - t->getIterationCount()) /
-                          (double(t->getOffset()) - double(s->getOffset()));
-    return result;
+    // Forward the offsets grow, backward they fall.
+    const double elapsed = double(s->getOffset()) - double(t->getOffset());
+    return double(s->getIterationCount() - t->getIterationCount()) / (backward ? -elapsed : elapsed);
+}
+
+double Exploration::exploreThroughput()
+{
+    return throughputUntilRecurrence(false);
+}
+
+double Exploration::exploreThroughputBackward()
+{
+    return throughputUntilRecurrence(true);
 }
 
 MPTime Exploration::computeLatencyBound(const MaxPlus::Vector &start, const MaxPlus::Vector &reference,

@@ -120,6 +120,7 @@ private:
     template <class Enabled, class Fire> void runFirstIteration(Enabled enabled, Fire fire, bool record);
     void fireSchedule(State &s, void (*fireActor)(State &, const GraphDecoration::Actor &)) const;
     void requireStronglyConnected() const;
+    double throughputUntilRecurrence(bool backward);
 
     GraphDecoration::Graph *graph = nullptr;
     TimedSDFgraph *sdfGraph = nullptr;
