@@ -103,6 +103,7 @@ public:
     void iterateToPeriodicState(MaxPlus::Vector *&vector, MaxPlus::MPTime &time);
     // A homogeneous timed SDF graph whose iteration has the iteration
     // matrix as timing; needs the timed graph as well. The caller owns it.
+    // Defined in mphsdf.cc.
     TimedSDFgraph *convertMatrixToHSDF();
 
     MaxPlus::MPTime normalize(State &s) const { return s.normalize(); }
