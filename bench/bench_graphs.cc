@@ -60,28 +60,37 @@ std::unique_ptr<SDF::TimedSDFgraph> readGraph(const std::string &file)
 
 int measureFiles(const std::vector<std::string> &files, const Analysis &analysis)
 {
+    return measureEachFile(files, [&analysis](const std::string &file) {
+        std::shared_ptr<SDF::TimedSDFgraph> g = readGraph(file);
+        return std::function<Measurement()>([g, &analysis] { return analysis(g.get()); });
+    });
+}
+} // namespace
+
+int measureEachFile(const std::vector<std::string> &files, const FilePreparation &prepare)
+{
     int failures = 0;
     for (const std::string &file : files)
     {
         try
         {
-            std::unique_ptr<SDF::TimedSDFgraph> g = readGraph(file);
+            const std::function<Measurement()> analysis = prepare(file);
             CCpuTimer timer;
             startCpuTimer(timer);
-            const Measurement m = analysis(g.get());
+            const Measurement m = analysis();
             stopCpuTimer(timer);
             std::printf("%s %.10g %llu %s\n", file.c_str(), m.throughput, static_cast<unsigned long long>(m.states),
                         cpuTimerToString(timer).c_str());
         }
         catch (const CException &e)
         {
+            std::fflush(stdout);
             std::cerr << file << ": " << e.getMessage() << std::endl;
             failures++;
         }
     }
     return failures == 0 ? 0 : 1;
 }
-} // namespace
 
 std::unique_ptr<SDF::TimedSDFgraph> makeChain(unsigned int n)
 {

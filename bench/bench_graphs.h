@@ -49,6 +49,13 @@ int benchmarkMain(int argc, char **argv, const Analysis &analysis);
 typedef std::function<int(const std::vector<std::string> &)> FileMode;
 int benchmarkMain(int argc, char **argv, const FileMode &fileMode);
 
+// The body of a file mode. For each file, `prepare` reads it and returns
+// the analysis to time; the line "file throughput states cpu-time" is
+// printed, or the file's CException on standard error. Returns 0 when every
+// file was measured, else 1.
+typedef std::function<std::function<Measurement()>(const std::string &file)> FilePreparation;
+int measureEachFile(const std::vector<std::string> &files, const FilePreparation &prepare);
+
 } // namespace ryvobench
 
 #endif
