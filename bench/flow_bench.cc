@@ -165,32 +165,23 @@ void BM_FlowExample(benchmark::State &state)
 }
 BENCHMARK(BM_FlowExample)->ArgName("varnel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Ring of n actors, s scenarios, on a w x w mesh; Virtual platform.
+// Ring of n actors, s scenarios, on a w x w mesh; varnel 1 for the Varnel
+// platform type, 0 for Virtual.
 void BM_FlowRing(benchmark::State &state)
 {
     CXmlDocumentPtr app = documentOf(ringApplication((unsigned int)state.range(0), (unsigned int)state.range(1)));
     CXmlDocumentPtr arch = documentOf(meshArchitecture((unsigned int)state.range(2), (unsigned int)state.range(2)));
-    runFlows(state, app.get(), arch.get(), false);
+    runFlows(state, app.get(), arch.get(), state.range(3) == 1);
 }
 BENCHMARK(BM_FlowRing)
-    ->ArgNames({"n", "scenarios", "mesh"})
-    ->Args({10, 2, 2})
-    ->Args({40, 2, 2})
-    ->Args({100, 2, 2})
-    ->Args({40, 4, 3})
-    ->Args({200, 2, 2})
-    ->Unit(benchmark::kMillisecond);
-
-void BM_FlowRingVarnel(benchmark::State &state)
-{
-    CXmlDocumentPtr app = documentOf(ringApplication((unsigned int)state.range(0), (unsigned int)state.range(1)));
-    CXmlDocumentPtr arch = documentOf(meshArchitecture((unsigned int)state.range(2), (unsigned int)state.range(2)));
-    runFlows(state, app.get(), arch.get(), true);
-}
-BENCHMARK(BM_FlowRingVarnel)
-    ->ArgNames({"n", "scenarios", "mesh"})
-    ->Args({10, 2, 2})
-    ->Args({40, 2, 2})
+    ->ArgNames({"n", "scenarios", "mesh", "varnel"})
+    ->Args({10, 2, 2, 0})
+    ->Args({40, 2, 2, 0})
+    ->Args({100, 2, 2, 0})
+    ->Args({200, 2, 2, 0})
+    ->Args({40, 4, 3, 0})
+    ->Args({10, 2, 2, 1})
+    ->Args({40, 2, 2, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

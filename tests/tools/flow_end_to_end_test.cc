@@ -26,11 +26,11 @@ const char *platforms[] = {"Virtual", "Varnel"};
 
 // A working directory with the example platform, the given application
 // documents (copied under their own names) and a settings file.
-struct Run
+struct FlowRun
 {
     TempDir dir;
 
-    Run(const std::string &platform, const std::vector<std::string> &apps, const std::string &extra = "")
+    FlowRun(const std::string &platform, const std::vector<std::string> &apps, const std::string &extra = "")
     {
         writeFile(dir.file("arch.xml"), readFile(examplePath("example-arch.xml")));
         std::string body = "<platformType type=\"" + platform + "\"/><maxNrBindingsTileBindingAlgo n=\"2\"/>" +
@@ -110,7 +110,7 @@ TEST(FlowEndToEndTest, ExampleCompletesOnBothPlatformTypes)
 {
     for (const char *platform : platforms)
     {
-        Run run(platform, {examplePath("example-app.xml")});
+        FlowRun run(platform, {examplePath("example-app.xml")});
         const testutil::RunResult &r = run.result;
         ASSERT_EQ(r.exitCode, 0) << platform << "\n" << r.err;
         EXPECT_NE(r.err.find("Construct schedules per tile."), std::string::npos);
@@ -136,7 +136,7 @@ TEST(FlowEndToEndTest, PinnedStartingMappingIsKept)
 {
     for (const char *platform : platforms)
     {
-        Run run(platform, {dataPath("schedules/pinned-app.xml")});
+        FlowRun run(platform, {dataPath("schedules/pinned-app.xml")});
         const testutil::RunResult &r = run.result;
         ASSERT_EQ(r.exitCode, 0) << platform << "\n" << r.err;
         std::vector<std::string> mappings = resultMappings(r.out);
@@ -160,7 +160,7 @@ TEST(FlowEndToEndTest, WithoutThroughputConstraintTransfersTakeNoTime)
     // Every bandwidth is 0; the flow must complete all the same.
     for (const char *platform : platforms)
     {
-        Run run(platform, {dataPath("schedules/no-constraint-app.xml")});
+        FlowRun run(platform, {dataPath("schedules/no-constraint-app.xml")});
         ASSERT_EQ(run.result.exitCode, 0) << platform << "\n" << run.result.err;
         EXPECT_FALSE(resultMappings(run.result.out).empty());
         expectValid(run.result.out);
@@ -171,7 +171,7 @@ TEST(FlowEndToEndTest, TwoApplicationsGetAResultFileEach)
 {
     for (const char *platform : platforms)
     {
-        Run run(platform, {examplePath("example-app.xml"), dataPath("schedules/relay-app.xml")},
+        FlowRun run(platform, {examplePath("example-app.xml"), dataPath("schedules/relay-app.xml")},
                 "<output file=\"out.xml\"/>");
         const testutil::RunResult &r = run.result;
         ASSERT_EQ(r.exitCode, 0) << platform << "\n" << r.err;
