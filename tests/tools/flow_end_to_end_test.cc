@@ -45,8 +45,13 @@ struct FlowRun
                   "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\"><settings type=\"flow\">" + body +
                       "</settings></ryvo>\n");
         result = runProgram({"--settings", "s.opt"}, dir.path());
+        // Standard output also carries the step timings before the result.
+        size_t start = result.out.find("<?xml");
+        if (start != std::string::npos)
+            document = result.out.substr(start);
     }
     testutil::RunResult result;
+    std::string document;
 };
 
 // The text between `from` and the next `to` (both included from `from`).
@@ -116,8 +121,8 @@ TEST(FlowEndToEndTest, ExampleCompletesOnBothPlatformTypes)
         EXPECT_NE(r.err.find("Construct schedules per tile."), std::string::npos);
         EXPECT_NE(r.err.find("Pareto quantities of mapping '"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("[ERROR]"), std::string::npos) << r.err;
-        std::vector<std::string> mappings = resultMappings(r.out);
-        ASSERT_FALSE(mappings.empty()) << r.out;
+        std::vector<std::string> mappings = resultMappings(run.document);
+        ASSERT_FALSE(mappings.empty()) << run.document;
         EXPECT_LE(mappings.size(), 2u);
         for (const std::string &m : mappings)
             expectComplete(m);
@@ -128,7 +133,7 @@ TEST(FlowEndToEndTest, ExampleCompletesOnBothPlatformTypes)
             std::string name = m.substr(start, m.find('"', start) - start);
             EXPECT_NE(r.err.find("Pareto quantities of mapping '" + name + "'"), std::string::npos) << name;
         }
-        expectValid(r.out);
+        expectValid(run.document);
     }
 }
 
@@ -139,7 +144,7 @@ TEST(FlowEndToEndTest, PinnedStartingMappingIsKept)
         FlowRun run(platform, {dataPath("schedules/pinned-app.xml")});
         const testutil::RunResult &r = run.result;
         ASSERT_EQ(r.exitCode, 0) << platform << "\n" << r.err;
-        std::vector<std::string> mappings = resultMappings(r.out);
+        std::vector<std::string> mappings = resultMappings(run.document);
         ASSERT_FALSE(mappings.empty());
         for (const std::string &m : mappings)
         {
@@ -151,7 +156,7 @@ TEST(FlowEndToEndTest, PinnedStartingMappingIsKept)
                 EXPECT_NE(arm.find("<actor name=\"flt\"/>"), std::string::npos) << platform << "\n" << s;
             }
         }
-        expectValid(r.out);
+        expectValid(run.document);
     }
 }
 
@@ -162,8 +167,8 @@ TEST(FlowEndToEndTest, WithoutThroughputConstraintTransfersTakeNoTime)
     {
         FlowRun run(platform, {dataPath("schedules/no-constraint-app.xml")});
         ASSERT_EQ(run.result.exitCode, 0) << platform << "\n" << run.result.err;
-        EXPECT_FALSE(resultMappings(run.result.out).empty());
-        expectValid(run.result.out);
+        EXPECT_FALSE(resultMappings(run.document).empty());
+        expectValid(run.document);
     }
 }
 

@@ -13,7 +13,7 @@
 
 #include "base/exception/exception.h"
 #include "base/log/log.h"
-#include "fsmsadf/resource_allocation/flow/unavailable.h"
+#include "fsmsadf/analysis/base/maxplus_automaton.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/construct_schedules.h"
 
 namespace FSMSADF
@@ -210,7 +210,8 @@ double analyzeThroughput(const TimeSliceSearchRule &rule, PlatformBinding *pb)
     g->construct();
     if (!g->hasFiniteResponseTimes())
         return 0;
-    operationNotAvailable("The throughput analysis by max-plus automaton");
+    // The graph is this call's own: it is analysed in place, not copied.
+    return MPExploreMaxPlusAutomaton().analyze(g.get());
 }
 
 } // namespace FSMSADF
