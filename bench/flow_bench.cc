@@ -136,8 +136,10 @@ void runFlows(benchmark::State &state, CXmlDocument *app, CXmlDocument *arch, bo
     CXmlNodePtr archGraph(CGetChildNode(archRoot.get(), "architectureGraph"));
     int previousLevel = getLogLevel();
     setLogLevel(-1);
+    // Progress lines and step timings go to both streams.
     std::ostringstream sink;
     std::streambuf *cerr = std::cerr.rdbuf(sink.rdbuf());
+    std::streambuf *cout = std::cout.rdbuf(sink.rdbuf());
     int finalState = 0;
     for (auto _ : state)
     {
@@ -153,6 +155,7 @@ void runFlows(benchmark::State &state, CXmlDocument *app, CXmlDocument *arch, bo
         sink.str("");
     }
     std::cerr.rdbuf(cerr);
+    std::cout.rdbuf(cout);
     setLogLevel(previousLevel);
     state.counters["completed"] = finalState == 8 ? 1 : 0;
 }
