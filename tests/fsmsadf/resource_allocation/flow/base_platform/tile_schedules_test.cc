@@ -220,22 +220,35 @@ TEST(TileSchedulesVirtual, ConstraintNeverMet)
     EXPECT_EQ(err.find("Pareto quantities"), std::string::npos);
 }
 
-TEST(TileSchedulesVirtual, WheelTakenByOthersEnds)
+TEST(TileSchedulesNoSliceLeft, TriesMissAndTheSearchEnds)
 {
-    // No slice is left: the tries cannot give the actors any time, so they
-    // miss without an analysis, and the search ends once the slices stop
+    // A wheel taken by other applications, and a processor without a
+    // wheel: the tries cannot give the actors any time, so they miss
+    // without an analysis, and the search ends once the slices stop
     // changing.
     ProcessorSettings taken;
     taken.cso = 9;
+    taken.slotLength = 2;
     taken.usedByOthers = 100;
-    Flow flow({taken});
-    VirtualProbe algo;
-    std::string err;
-    EXPECT_FALSE(run(algo, flow, 2, &err));
-    EXPECT_TRUE(algo.tries.empty());
-    EXPECT_NE(err.find("Actor 'a' gets no time on processor 'p0' with time slice 0 in scenario 's'."),
-              std::string::npos)
-        << err;
+    ProcessorSettings noWheel;
+    noWheel.wheel = 0;
+    for (const ProcessorSettings &settings : {taken, noWheel})
+    {
+        Flow virtualFlow({settings});
+        VirtualProbe virt;
+        std::string err;
+        EXPECT_FALSE(run(virt, virtualFlow, 2, &err));
+        EXPECT_TRUE(virt.tries.empty());
+        EXPECT_NE(err.find("Actor 'a' gets no time on processor 'p0' with time slice 0 in scenario 's'."),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(virtualFlow.names(), (Names{"initial"}));
+
+        Flow varnelFlow({settings});
+        VarnelProbe varnel;
+        EXPECT_FALSE(run(varnel, varnelFlow, 2));
+        EXPECT_TRUE(varnel.tries.empty());
+    }
 }
 
 TEST(TileSchedulesVarnel, DescendsBySlotAndOverhead)
