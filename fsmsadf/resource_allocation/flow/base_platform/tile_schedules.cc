@@ -60,7 +60,11 @@ struct Search
         for (auto &[s, bindings] : g.getActorBindings())
             for (auto &[a, binding] : bindings)
             {
+                // A binding taken over from a memory placement alone names
+                // no processor.
                 const Processor *p = binding.processor;
+                if (p == nullptr)
+                    continue;
                 int m = rule.smallestSlice(p, a, s);
                 g.setMinTimeSlice(s, p, std::max(m, g.getMinTimeSlice(s, p)));
                 g.setMaxTimeSlice(s, p, g.getMaxTimeSlice(s, p));
