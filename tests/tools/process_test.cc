@@ -122,22 +122,21 @@ Parsed parse(const std::string &xml)
 
 } // namespace
 
-TEST(DriverEndToEndTest, ExampleInStepModePrintsTheDesignAndFails)
+TEST(DriverEndToEndTest, ExampleInStepModePrintsTheDesignAndCompletes)
 {
     // Run as the README says, from the project root.
     testutil::RunResult r = runProgram({"--step", "--settings", "examples/ryvo.opt"}, examplePath(".."), "s\nc\n");
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(count(r.out, prompt), 2u) << r.out;
-    // States 0 and 1, states 2 to 7 once per storage distribution tried,
-    // and the last selection, which finds none left.
-    EXPECT_EQ(count(r.out, stepTook), 3 + 6 * count(r.err, "[INFO   ] Bind graph to tiles.\n"));
-    EXPECT_NE(r.err.find("No storage distribution left.\n"), std::string::npos) << r.err;
-    ASSERT_GE(r.err.size(), failed.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - failed.size()), failed) << r.err;
+    // States 0 and 1, then states 2 to 7 once per storage distribution
+    // tried; the last of them finds schedules.
+    EXPECT_EQ(count(r.out, stepTook), 2 + 6 * count(r.err, "[INFO   ] Bind graph to tiles.\n"));
+    EXPECT_EQ(r.err.find(failed), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\nExecution time: "), std::string::npos);
 
+    // The design printed at the prompt, then the result.
     std::vector<std::string> docs = printedDocuments(r.out);
-    ASSERT_EQ(docs.size(), 1u) << r.out;
+    ASSERT_EQ(docs.size(), 2u) << r.out;
     Parsed p = parse(docs[0]);
     ASSERT_TRUE(p.doc);
     testing::internal::CaptureStderr();

@@ -1,8 +1,7 @@
-// TileBindingAlgoVarnelPlatform: candidates of the platform's class; the
-// schedule construction is not built yet.
+// TileBindingAlgoVarnelPlatform: candidates of the platform's class; the schedule
+// construction and the throughput check are in schedules.cc.
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 
-#include "fsmsadf/resource_allocation/flow/unavailable.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/graph_binding.h"
 
 namespace FSMSADF
@@ -15,11 +14,6 @@ TileBindingAlgoVarnelPlatform::~TileBindingAlgoVarnelPlatform() = default;
 GraphBindingBase *TileBindingAlgoVarnelPlatform::createGraphBinding(PlatformBinding *binding)
 {
     return new GraphBindingVarnelPlatform(binding);
-}
-
-bool TileBindingAlgoVarnelPlatform::constructTileSchedules(unsigned int)
-{
-    return stepNotAvailable("Constructing schedules per tile");
 }
 
 } // namespace FSMSADF

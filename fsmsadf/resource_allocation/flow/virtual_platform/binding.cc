@@ -1,8 +1,7 @@
-// TileBindingAlgoVirtualPlatform: candidates of the platform's class; the
-// schedule construction is not built yet.
+// TileBindingAlgoVirtualPlatform: candidates of the platform's class; the schedule
+// construction and the throughput check are in schedules.cc.
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
 
-#include "fsmsadf/resource_allocation/flow/unavailable.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/graph_binding.h"
 
 namespace FSMSADF
@@ -15,11 +14,6 @@ TileBindingAlgoVirtualPlatform::~TileBindingAlgoVirtualPlatform() = default;
 GraphBindingBase *TileBindingAlgoVirtualPlatform::createGraphBinding(PlatformBinding *binding)
 {
     return new GraphBindingVirtualPlatform(binding);
-}
-
-bool TileBindingAlgoVirtualPlatform::constructTileSchedules(unsigned int)
-{
-    return stepNotAvailable("Constructing schedules per tile");
 }
 
 } // namespace FSMSADF
