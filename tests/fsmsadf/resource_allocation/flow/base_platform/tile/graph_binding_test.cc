@@ -167,6 +167,7 @@ TEST(GraphBindingTest, BindActorPlacesOrChangesNothing)
     // Without a memory the processor's tile holds the needs.
     ASSERT_TRUE(g.bindActor(m.s2, m.a, ActorBinding(m.p0, nullptr, nullptr)));
     EXPECT_TRUE(g.getMemoryBinding(m.dmem0)->hasActor(m.s2, m.a));
+    EXPECT_EQ(g.findActorBinding(m.s2, m.a)->memory, m.t0->getMemories().front().get());
 
     // Needs that do not fit: nothing of the actor stays in s1 on p1.
     g.getMemoryBinding(m.dmem1)->setMemorySizeUsedForOtherGraphs(m.dmem1, 380);
