@@ -10,9 +10,11 @@
 
 #include "base/xml/xml.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
+#include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/test_util.h"
 
 using namespace FSMSADF;
+using flowtest::printedDocuments;
 using testutil::dataPath;
 using testutil::examplePath;
 using testutil::readFile;
@@ -22,14 +24,6 @@ using testutil::writeFile;
 
 namespace
 {
-
-size_t occurrences(const std::string &text, const std::string &word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        n++;
-    return n;
-}
 
 // A working directory with copies of the documents and a settings file.
 struct Workspace
@@ -86,19 +80,6 @@ struct Design
     std::unique_ptr<RyvoFlowBase> flow;
 };
 
-std::vector<std::string> printedDocuments(const std::string &out)
-{
-    std::vector<std::string> docs;
-    for (size_t at = out.find("<?xml"); at != std::string::npos; at = out.find("<?xml", at + 1))
-    {
-        size_t end = out.find("</ryvo>\n", at);
-        if (end == std::string::npos)
-            break;
-        docs.push_back(out.substr(at, end + 8 - at));
-    }
-    return docs;
-}
-
 // The standard error of a run without the lines that hold times.
 std::string withoutTimes(const std::string &err)
 {
@@ -152,7 +133,7 @@ TEST(AllocationEndToEndTest, DesignAfterBufferSizesAndAfterTileBinding)
                 EXPECT_FALSE(cc->hasBandwidth()) << c->getName();
             }
         // The storage distributions of every scenario are in the document.
-        EXPECT_GE(occurrences(docs[0], "<storageDistribution "), 4u);
+        EXPECT_GE(flowtest::count(docs[0], "<storageDistribution "), 4u);
 
         // After state 6: candidates "0", "1", ... with every actor on a
         // processor, every channel in a memory or on a connection, and
@@ -201,7 +182,7 @@ TEST(AllocationEndToEndTest, BoundOnCandidatesAndSameOutputOnEveryRun)
         testutil::RunResult second = w.run(afterStates3And6);
         std::vector<std::string> docs = printedDocuments(first.out);
         ASSERT_EQ(docs.size(), 2u);
-        size_t mappings = occurrences(docs[1], "<mapping ");
+        size_t mappings = flowtest::count(docs[1], "<mapping ");
         EXPECT_GE(mappings, 2u);
         EXPECT_LE(mappings, 1 + max);
         EXPECT_EQ(printedDocuments(second.out), docs);

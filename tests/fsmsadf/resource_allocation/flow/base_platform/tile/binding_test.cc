@@ -14,6 +14,7 @@
 #include "fsmsadf/resource_allocation/flow/virtual_platform/memory_dim.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
+#include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/test_util.h"
 
 using namespace FSMSADF;
@@ -21,14 +22,6 @@ using apptest::errorOf;
 
 namespace
 {
-
-size_t occurrences(const std::string &text, const std::string &word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        n++;
-    return n;
-}
 
 // The loop of flow/app.xml (p pinned on the left processor in both
 // scenarios by its "initial" mapping) with both algorithm objects set up
@@ -164,7 +157,7 @@ TEST(TileBindingEstimateTest, BandwidthPerChannelAndScenario)
                   "          Estimate bandwidth for binding '0'\n"
                   "          Bandwidth channel 'pq' in scenario graph 'loop-fast': " +
                       std::string(c.logged) + " bytes/time-units\n");
-        EXPECT_EQ(occurrences(err, "Bandwidth channel"), 4u);
+        EXPECT_EQ(flowtest::count(err, "Bandwidth channel"), 4u);
     }
 
     // Inconsistent rates: every channel of the scenario gets 0.
@@ -192,7 +185,7 @@ TEST(TileBindingEstimateTest, DelayIsZeroForEveryChannel)
     EXPECT_EQ(err.substr(0, err.find('\n', err.find('\n') + 1) + 1),
               "[INFO   ] Estimate connection delay for binding '0'\n"
               "          Delay of channel 'pq' in scenario graph 'loop-fast': 0 time-units\n");
-    EXPECT_EQ(occurrences(err, "Delay of channel"), 4u);
+    EXPECT_EQ(flowtest::count(err, "Delay of channel"), 4u);
     const PlatformBinding &zero = *f.bindings.back();
     Channel *qp = f.slow->getScenarioGraph()->getChannel("qp");
     EXPECT_EQ(zero.getConstraints()->getConstraints(f.slow)->getConstraints(qp)->getDelay(), 0);

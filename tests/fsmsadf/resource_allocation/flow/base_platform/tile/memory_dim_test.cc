@@ -13,6 +13,7 @@
 #include "fsmsadf/resource_allocation/flow/virtual_platform/memory_dim.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
+#include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/test_util.h"
 
 using namespace FSMSADF;
@@ -79,14 +80,6 @@ std::vector<std::string> names(const PlatformBindings &bindings)
     return n;
 }
 
-size_t occurrences(const std::string &text, const std::string &word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        n++;
-    return n;
-}
-
 BufferSizeVector mss(unsigned int mem, unsigned int src, unsigned int dst)
 {
     BufferSizeVector v;
@@ -147,7 +140,7 @@ TEST(MemoryDimTest, EstimateTakesLargestValuesOverScenariosByName)
                        "4 / 4 / 5 tokens\n"),
               std::string::npos)
         << err;
-    EXPECT_EQ(occurrences(err, "Storage space of channel"), 4u);
+    EXPECT_EQ(flowtest::count(err, "Storage space of channel"), 4u);
     // "initial" got no constraints.
     EXPECT_FALSE(m.getInitialPlatformBinding()->getConstraints()->hasConstraints(m.fast));
 
@@ -184,7 +177,7 @@ TEST(MemoryDimTest, SelectionWalksEveryScenarioToItsLastPoint)
         testing::internal::CaptureStderr();
         results.push_back(m.selectStorageDistribution());
         err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(occurrences(err, "Selected distribution of size "), 2u) << err;
+        EXPECT_EQ(flowtest::count(err, "Selected distribution of size "), 2u) << err;
     }
     EXPECT_EQ(results, (std::vector<bool>{true, true, true, true, false}));
     EXPECT_EQ(err, "          Selected distribution of size 4 with throughput 0.2 for scenario graph 'loop-fast'\n"
