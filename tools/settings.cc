@@ -141,15 +141,22 @@ void checkOutputIsNoInput(const Settings &settings, const CString &output)
 
 void Settings::openOutputStream()
 {
+    output.reset();
     if (outputFile.empty())
-    {
-        static_cast<std::ostream &>(outputStream).rdbuf(std::cout.rdbuf());
         return;
-    }
     checkOutputIsNoInput(*this, outputFile);
-    outputStream.open(outputFile.c_str(), std::ios::out | std::ios::trunc);
-    if (!outputStream.is_open())
-        throw CException("Failed opening '" + outputFile + "'.");
+    output = std::make_unique<OutputFile>(outputFile);
+}
+
+std::ostream &Settings::getOutputStream()
+{
+    return output ? output->stream() : std::cout;
+}
+
+void Settings::commitOutput()
+{
+    if (output)
+        output->commit();
 }
 
 std::ostream &printUsage(std::ostream &out)

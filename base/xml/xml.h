@@ -21,12 +21,6 @@ struct _xmlNode;
 namespace ryvo_xml_detail
 {
 struct DocRef; // reference-counted ownership of one libxml2 document
-
-// The local file that a schema location names: a remote URL only through
-// the shipped catalog, a relative path against `baseDirectory` (the working
-// directory when empty). Empty when the location names nothing readable
-// offline. Exposed for the tests of the layer.
-CString resolveSchemaLocation(const CString &location, const CString &baseDirectory);
 }
 
 // The URL that result documents name as their schema. Validation maps it

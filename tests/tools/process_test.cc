@@ -200,15 +200,16 @@ TEST(DriverEndToEndTest, StartingMappingIsTheApplicationsOwn)
 
 TEST(DriverEndToEndTest, OutputFilesOfSeveralApplications)
 {
-    // Two applications and an output file: the named file is created and
-    // stays empty. The first flow fails, so it gets no result file, and the
-    // second application is never loaded (its document does not exist).
+    // Two applications and an output file: each result goes to a file of
+    // its own and the named file would be replaced by an empty one. The
+    // first flow fails, so it gets no result file, the second application
+    // is never loaded (its document does not exist), and the failed run
+    // leaves the named file as it was: here, not there.
     FlowWorkspace w;
     w.settings("arch.xml", {"app.xml", "missing.xml"}, "<output file=\"out.xml\"/>");
     testutil::RunResult r = w.run();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(fileExists(w.dir.file("out.xml")));
-    EXPECT_EQ(readFile(w.dir.file("out.xml")), "");
+    EXPECT_FALSE(fileExists(w.dir.file("out.xml")));
     EXPECT_FALSE(fileExists(w.dir.file("app.xml_out.xml")));
     EXPECT_FALSE(fileExists(w.dir.file("missing.xml_out.xml")));
     EXPECT_EQ(r.err.find("missing.xml"), std::string::npos) << r.err;
@@ -216,11 +217,13 @@ TEST(DriverEndToEndTest, OutputFilesOfSeveralApplications)
     EXPECT_EQ(count(r.err, "Execution time: "), 1u);
     EXPECT_EQ(r.out.find("<?xml"), std::string::npos);
 
-    // One application: its result would go to the output file itself.
+    // One application: its result would go to the output file itself,
+    // whose previous text the failed run keeps.
     w.settings("arch.xml", {"app.xml"}, "<output file=\"one.xml\"/>");
+    writeFile(w.dir.file("one.xml"), "previous");
     r = w.run();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(readFile(w.dir.file("one.xml")), "");
+    EXPECT_EQ(readFile(w.dir.file("one.xml")), "previous");
     EXPECT_FALSE(fileExists(w.dir.file("app.xml_one.xml")));
 }
 
@@ -376,10 +379,9 @@ TEST(DriverStepsTest, WritingResults)
     writeFile(dir.file("a.xml"), "<ryvo/>");
     Settings settings("fsmsadf", "flow");
     settings.applicationGraphFiles = {dir.file("a.xml")};
-    std::ofstream f;
-    EXPECT_EQ(errorOf([&] { openResultFile(settings, f, dir.file("no/dir/a.xml_out.xml")); }),
+    EXPECT_EQ(errorOf([&] { openResultFile(settings, dir.file("no/dir/a.xml_out.xml")); }),
               "Failed opening '" + dir.file("no/dir/a.xml_out.xml") + "'.");
-    EXPECT_EQ(errorOf([&] { openResultFile(settings, f, dir.file("a.xml")); }),
+    EXPECT_EQ(errorOf([&] { openResultFile(settings, dir.file("a.xml")); }),
               "Output file '" + dir.file("a.xml") + "' is the input document '" + dir.file("a.xml") + "'.");
     EXPECT_EQ(readFile(dir.file("a.xml")), "<ryvo/>");
 }

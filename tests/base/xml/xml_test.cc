@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/exception/exception.h"
+#include "base/xml/schema.h"
 #include "base/xml/xml.h"
 #include "tests/test_util.h"
 
