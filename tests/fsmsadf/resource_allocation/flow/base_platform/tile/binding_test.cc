@@ -430,3 +430,24 @@ TEST(CandidatePruningTest, StoringReplacesAllButInitial)
     EXPECT_EQ(f.names(), (std::vector<std::string>{"initial", "3", "7"}));
     EXPECT_NE(f.bindings.back().get(), kept.back()->getPlatformBinding());
 }
+
+TEST(TileBindingTest, ChannelThatFailsInOneScenarioIsUnboundInAll)
+{
+    Flow f;
+    f.upToBandwidth();
+    // pq needs more bandwidth in "slow" than the interfaces carry.
+    PlatformBinding *zero = f.bindings.back().get();
+    Channel *slowPq = f.slow->getScenarioGraph()->getChannel("pq");
+    zero->getConstraints()->getConstraints(f.slow)->getConstraints(slowPq)->setBandwidth(1000);
+    std::unique_ptr<GraphBindingBase> g(f.tiles.createGraphBinding(zero));
+    Processor *right = f.platform->getTile("right")->getProcessors().front().get();
+    ASSERT_TRUE(f.tiles.bindActor(g.get(), "q", ActorBinding(right, nullptr, nullptr)));
+    std::string before = plattest::writeMapping(*g->getPlatformBinding());
+
+    EXPECT_FALSE(f.tiles.bindChannels("pq", g.get()));
+    EXPECT_FALSE(f.tiles.isChannelBound(g.get(), "pq"));
+    EXPECT_EQ(plattest::writeMapping(*g->getPlatformBinding()), before);
+    for (Scenario *s : {f.fast, f.slow})
+        EXPECT_FALSE(g->getPlatformBinding()->getConnectionBindings()[0]->hasChannel(
+            s, s->getScenarioGraph()->getChannel("pq")));
+}
