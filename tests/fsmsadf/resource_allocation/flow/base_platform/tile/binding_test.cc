@@ -451,3 +451,19 @@ TEST(TileBindingTest, ChannelThatFailsInOneScenarioIsUnboundInAll)
         EXPECT_FALSE(g->getPlatformBinding()->getConnectionBindings()[0]->hasChannel(
             s, s->getScenarioGraph()->getChannel("pq")));
 }
+
+TEST(TileBindingTest, ActorThatFailsInOneScenarioIsUnboundInAll)
+{
+    Flow f;
+    f.upToBandwidth();
+    // In "slow" q needs more code memory than the right tile has.
+    Actor *slowQ = f.slow->getScenarioGraph()->getActor("q");
+    slowQ->setMemories(f.slow, "dsp",
+                       Actor::Memories{std::make_shared<Actor::Memory>(MemoryType(MemoryType::MemInstr), "code", 5000)});
+    std::unique_ptr<GraphBindingBase> g(f.tiles.createGraphBinding(f.bindings.back().get()));
+    std::string before = plattest::writeMapping(*g->getPlatformBinding());
+    Processor *right = f.platform->getTile("right")->getProcessors().front().get();
+    EXPECT_FALSE(f.tiles.bindActor(g.get(), "q", ActorBinding(right, nullptr, nullptr)));
+    EXPECT_FALSE(f.tiles.isActorBound(g.get(), "q"));
+    EXPECT_EQ(plattest::writeMapping(*g->getPlatformBinding()), before);
+}
