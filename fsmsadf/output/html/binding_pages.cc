@@ -2,10 +2,13 @@
 // their Pareto quantities, and the page of each binding: what it uses of
 // each resource overall and, per scenario, its drawing and its processor,
 // network-interface and connection bindings.
+#include <cmath>
 #include <fstream>
 
+#include "fsmsadf/analysis/base/repetition_vector.h"
 #include "fsmsadf/output/html/escape.h"
 #include "fsmsadf/output/html/html.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/tile/graph_binding.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
 
 namespace FSMSADF
@@ -17,6 +20,15 @@ namespace
 template <class T> void writeUsageCell(std::ostream &out, T value, double capacity)
 {
     out << "<td>" << value << " (" << double(value) * 100.0 / capacity << "%)</td>\n";
+}
+
+template <class Map, class Key> void writeQuantityCell(std::ostream &out, const Map &quantities, const Key *key)
+{
+    auto v = quantities.find(key);
+    if (v == quantities.end())
+        out << "<td></td>\n";
+    else
+        out << "<td>" << v->second << "</td>\n";
 }
 } // namespace
 
@@ -30,6 +42,12 @@ CString HtmlOutput::resourceCell(const Tile *t, const CString &resourceLink, con
 void HtmlOutput::writePlatformBindingsPage(const RyvoFlowBase &flow)
 {
     const PlatformGraph *pg = flow.getPlatformGraph();
+    const Graph *g = flow.getApplicationGraph();
+    // Before the file is opened: a graph that has none fails here.
+    GraphBindingBase::RepetitionVectors repetitionVectors;
+    for (Scenario *s : g->getScenarios())
+        repetitionVectors[s] = computeScenarioRepetitionVector(scenarioGraphOf(s), s);
+
     const CString page = getPlatformBindingsPageName();
     std::ofstream out;
     openPlatformBindingsPage(out);
@@ -54,8 +72,33 @@ void HtmlOutput::writePlatformBindingsPage(const RyvoFlowBase &flow)
     for (const auto &b : flow.getPlatformBindings())
     {
         out << "<tr>\n";
+        ParetoQuantities quantities;
+        {
+            GraphBindingBase graphBinding(b.get());
+            graphBinding.computeParetoQuantities(repetitionVectors, true);
+            quantities = graphBinding.getParetoQuantities();
+        }
         out << "<td><a href='" << urlEncode(getPlatformBindingPageName(b.get())) << "'>"
             << escapeMarkup(b->getName()) << "</a></td>\n";
+        // A resource without a quantity gets an empty cell; a processing
+        // share that is not a number (no slice anywhere) shows 0.
+        for (const auto &t : pg->getTiles())
+            for (const auto &p : t->getProcessors())
+            {
+                auto v = quantities.processing.find(p.get());
+                if (v == quantities.processing.end())
+                    out << "<td></td>\n";
+                else if (std::isnan(v->second))
+                    out << "<td>0</td>\n";
+                else
+                    out << "<td>" << v->second << "</td>\n";
+            }
+        for (const auto &t : pg->getTiles())
+            for (const auto &m : t->getMemories())
+                writeQuantityCell(out, quantities.memory, m.get());
+        for (const auto &t : pg->getTiles())
+            for (const auto &n : t->getNetworkInterfaces())
+                writeQuantityCell(out, quantities.communication, n.get());
         out << "</tr>\n";
     }
     out << "</table>\n";

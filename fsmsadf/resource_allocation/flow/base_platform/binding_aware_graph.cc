@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/exception/exception.h"
-#include "fsmsadf/resource_allocation/flow/unavailable.h"
 #include "fsmsadf/resource_allocation/platform/tile_binding.h"
+#include "fsmsadf/transform/model-static-order/hsdf-bambha.h"
 
 namespace FSMSADF
 {
@@ -178,7 +178,7 @@ void BindingAwareGraphBase::modelActorOnProcessor(Actor *a, Processor *p, Scenar
 
 void BindingAwareGraphBase::modelStaticOrderSchedules()
 {
-    operationNotAvailable("Modelling the static-order schedules in the binding-aware graph");
+    transformToHSDFWithStaticOrder(platformBinding, this);
 }
 
 void BindingAwareGraphBase::modelUnboundedActor(Actor *a, Scenario *s)

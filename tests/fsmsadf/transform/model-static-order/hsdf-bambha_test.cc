@@ -11,6 +11,7 @@
 
 #include "base/exception/exception.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/binding_aware_graph.h"
 #include "fsmsadf/transform/model-static-order/hsdf-bambha.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
@@ -291,6 +292,23 @@ TEST(HsdfConversion, GraphWithStaticOrderIsANewCopy)
                              "c_0:A_0.P_0->B_0.Q_0/0", "c_1:A_1.P_0->B_1.Q_1/0", "d_0:C_0.S_0->A_0.R_0/0",
                              "d_1:C_0.S_1->A_1.R_1/0", "_ch4:A_0._p2->B_0._p1/0", "_ch5:B_0._p2->A_1._p2/0",
                              "_ch6:A_1._p3->B_1._p1/0", "_ch7:B_1._p2->A_0._p3/1", "_ch8:C_0._p2->C_0._p3/1"}));
+}
+
+TEST(HsdfConversion, BindingAwareGraphModelsTheSchedulesOfItsBinding)
+{
+    Bound b(chain(1, 1, 0, 2));
+    b.schedule(0, {"A", "B", "A", "B"});
+    b.schedule(1, {"C"});
+    BindingAwareGraphBase bag(b.binding.get());
+    bag.modelStaticOrderSchedules();
+
+    const ScenarioGraph *sg = bag.getScenario("s")->getScenarioGraph();
+    EXPECT_EQ(actorNames(sg), (std::vector<std::string>{"A_0", "A_1", "B_0", "B_1", "C_0"}));
+    const std::vector<std::string> all = edges(sg);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 4, all.end()),
+              (std::vector<std::string>{"_ch4:A_0._p2->B_0._p1/0", "_ch5:B_0._p2->A_1._p2/0",
+                                        "_ch6:A_1._p3->B_1._p1/0", "_ch7:B_1._p2->A_0._p3/1",
+                                        "_ch8:C_0._p2->C_0._p3/1"}));
 }
 
 TEST(HsdfConversion, ErrorsOfTheTransformation)
