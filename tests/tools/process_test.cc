@@ -12,10 +12,13 @@
 #include "base/exception/exception.h"
 #include "base/xml/xml.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
+#include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/test_util.h"
 #include "tools/process.h"
 #include "tools/settings.h"
 
+using flowtest::count;
+using flowtest::printedDocuments;
 using testutil::errorOf;
 using testutil::dataPath;
 using testutil::examplePath;
@@ -31,14 +34,6 @@ namespace
 const std::string prompt = "Command: (n)ext step / (c)ontinue flow / print (s)tate? ";
 const std::string stepTook = "[INFO   ] Step took: ";
 const std::string failed = "[ERROR] Failed to complete flow.\n";
-
-size_t count(const std::string &text, const std::string &word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        n++;
-    return n;
-}
 
 // A working directory with copies of fixtures and a settings file "s.opt".
 struct Workspace
@@ -78,20 +73,6 @@ struct FlowWorkspace : Workspace
             copy(dataPath(std::string("flow/") + f), f);
     }
 };
-
-// The design documents that "s" printed on standard output.
-std::vector<std::string> printedDocuments(const std::string &out)
-{
-    std::vector<std::string> docs;
-    for (size_t at = out.find("<?xml"); at != std::string::npos; at = out.find("<?xml", at + 1))
-    {
-        size_t end = out.find("</ryvo>\n", at);
-        if (end == std::string::npos)
-            break;
-        docs.push_back(out.substr(at, end + 8 - at));
-    }
-    return docs;
-}
 
 // The part of `text` from `from` up to the next `to`.
 std::string section(const std::string &text, const std::string &from, const std::string &to)

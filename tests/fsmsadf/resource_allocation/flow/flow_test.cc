@@ -12,6 +12,7 @@
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
+#include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/test_util.h"
 
 using namespace FSMSADF;
@@ -58,13 +59,7 @@ std::vector<std::string> bindingNames(const RyvoFlowBase &flow)
     return names;
 }
 
-size_t count(const std::string &text, const std::string &word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        n++;
-    return n;
-}
+using flowtest::count;
 
 // What a run wrote on the two streams, and the exception it ended with.
 struct FlowRun

@@ -220,7 +220,7 @@ bool GraphBindingBase::bindActor(Scenario *s, Actor *a, const ActorBinding &b)
     ProcessorBinding *pb = getProcessorBinding(b.processor);
     // Without a memory the processor's tile holds the actor's needs: the
     // memory only chooses the tile.
-    MemoryBinding *mb = b.memory != nullptr ? getMemoryBinding(b.memory) : getMemoryBinding(nullptr, b.processor);
+    MemoryBinding *mb = getMemoryBinding(b.memory, b.processor);
     if (b.memory != nullptr && b.memory->getTile() != b.processor->getTile())
         throw CException("Not all elements belong to the same tile.");
 
@@ -233,7 +233,12 @@ bool GraphBindingBase::bindActor(Scenario *s, Actor *a, const ActorBinding &b)
             pb->removeActor(s, a);
         return false;
     }
-    actorBindings[s][a] = b;
+    // A binding without a memory is recorded with the first memory of the
+    // processor's tile, so that every bound actor names its tile's memory.
+    ActorBinding &stored = actorBindings[s][a];
+    stored = b;
+    if (stored.memory == nullptr && !b.processor->getTile()->getMemories().empty())
+        stored.memory = b.processor->getTile()->getMemories().front().get();
     return true;
 }
 
