@@ -3,6 +3,7 @@
 #include "base/xml/schema.h"
 
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -134,7 +135,7 @@ public:
         if (it != entries.end())
             return &it->second;
         std::string text;
-        if (!readRegularFile(path, text))
+        if (!readRegularFile(path, static_cast<size_t>(INT_MAX), text))
             return nullptr;
         xmlDocPtr doc = parseMemory(text, path.c_str());
         if (doc == nullptr)
