@@ -1,10 +1,11 @@
 // Loading documents from files, and the parser set-up that every parse of
 // the XML layer shares.
 //
-// Invariant: nothing a document says can make the tool read another file
-// or reach the network, and no entity reference is ever read as empty.
-// A document file is read here (regular files only) and parsed from memory
-// without DTD loading, network access or XInclude. Internal entities are
+// Invariant: loading a document reads that one file and nothing else,
+// never reaches the network, and never reads an entity reference as empty
+// (validation reads the schema a document names: see schema.h). A document
+// file is read here (regular files only) and parsed from memory without DTD
+// loading, network access or XInclude. Internal entities are
 // substituted while parsing, under libxml2's default limits on entity
 // expansion (never XML_PARSE_HUGE), so an entity bomb fails the parse. The
 // external entity loader refuses everything, except while a schema is being

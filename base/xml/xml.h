@@ -11,6 +11,12 @@
 // document that needs an external entity, refers to an undeclared one or
 // exceeds those limits is not loaded (CLastLoadError in base/xml/load.h
 // says why).
+//
+// Validation reads one more kind of file: the schema that a document names
+// and the parts that schema includes, each a local regular file of at most
+// 8 MB (a remote URL only through the shipped catalog), which is only ever
+// compiled as a schema; anything else gives the warning "cannot load schema
+// file.".
 #ifndef RYVO_BASE_XML_XML_H
 #define RYVO_BASE_XML_XML_H
 

@@ -2,6 +2,7 @@
 // serialisation, loading safety and schema validation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -665,6 +666,51 @@ TEST(XmlValidateTest, UnloadableSchemasWarn)
             << location;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << location;
         EXPECT_FALSE(valid) << location;
+    }
+}
+
+TEST(XmlValidateTest, SchemaFilesAreRegularFilesOfBoundedSize)
+{
+    // The items schema padded with a comment: a little (still loads) and
+    // past 8 MB (refused unread), named directly or included.
+    testutil::TempDir dir;
+    const std::string items = testutil::readFile(xmlData("items.xsd"));
+    const std::string types = testutil::readFile(xmlData("included-types.xsd"));
+    auto padded = [](const std::string &schema, size_t bytes) {
+        return schema + "<!--" + std::string(bytes, ' ') + "-->\n";
+    };
+    testutil::writeFile(dir.file("padded.xsd"), padded(items, 100000));
+    testutil::writeFile(dir.file("huge.xsd"), padded(items, 9u << 20));
+    testutil::writeFile(dir.file("huge-types.xsd"), padded(types, 9u << 20));
+    std::string includer = testutil::readFile(xmlData("included.xsd"));
+    includer.replace(includer.find("included-types.xsd"), 18, "huge-types.xsd");
+    testutil::writeFile(dir.file("includes-huge.xsd"), includer);
+    ASSERT_EQ(mkfifo(dir.file("pipe.xsd").c_str(), 0600), 0);
+    includer.replace(includer.find("huge-types.xsd"), 14, "pipe.xsd");
+    testutil::writeFile(dir.file("includes-pipe.xsd"), includer);
+
+    struct Case
+    {
+        std::string schema;
+        std::string err;
+    } cases[] = {
+        {dir.file("padded.xsd"), ""},
+        {dir.file("huge.xsd"), "[WARNING] cannot load schema file.\n"},
+        {dir.file("includes-huge.xsd"), "[WARNING] cannot load schema file.\n"},
+        {dir.file("pipe.xsd"), "[WARNING] cannot load schema file.\n"},
+        {dir.file("includes-pipe.xsd"), "[WARNING] cannot load schema file.\n"},
+        {"/dev/zero", "[WARNING] cannot load schema file.\n"},
+    };
+    for (const Case &c : cases)
+    {
+        CXmlNodePtr r = newRyvo(c.schema);
+        CFreeNode(CAddNode(r.get(), "item", "5"));
+        CXmlDocumentPtr doc(CCopyDocument(r.get()));
+        bool valid = false;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(validateCapturingStderr(doc.get(), valid), c.err) << c.schema;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.schema;
+        EXPECT_EQ(valid, c.err.empty()) << c.schema;
     }
 }
 
