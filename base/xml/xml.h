@@ -24,6 +24,7 @@
 #include <ostream>
 
 #include "base/string/cstring.h"
+#include "base/xml/load.h" // CLastLoadError
 
 struct _xmlDoc;
 struct _xmlNode;

@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "base/exception/exception.h"
-#include "base/xml/load.h"
 #include "base/xml/schema.h"
 #include "base/xml/xml.h"
 #include "tests/test_util.h"
