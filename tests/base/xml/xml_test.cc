@@ -465,7 +465,9 @@ TEST(XmlLoadTest, InternalEntitiesAreExpandedAlsoInCopies)
     ASSERT_TRUE(port);
     EXPECT_EQ(CGetAttribute(port.get(), "name"), "p1");
     EXPECT_EQ(CGetAttribute(port.get(), "rate"), "1");
-    EXPECT_EQ(copy->serialize().find('&'), copy->serialize().find("&amp;"));
+    // The copy holds plain text: the only '&' it writes is the escaped one.
+    const std::string written = copy->serialize();
+    EXPECT_EQ(written.find('&'), written.find("&amp;"));
 }
 
 TEST(XmlLoadTest, DocumentsThatWouldReadOtherFilesOrExplodeAreRefusedWithTheReason)
