@@ -108,7 +108,11 @@ CXmlDocumentPtr loadModuleDocument(const CString &file, const CString &module, C
 {
     CXmlDocumentPtr doc(CLoadDocument(file));
     if (!doc)
-        throw CException("Failed opening '" + file + "'.");
+    {
+        // The parser's or the file system's reason on a line of its own.
+        const CString reason = CLastLoadError();
+        throw CException("Failed opening '" + file + "'." + (reason.empty() ? CString() : "\n" + reason));
+    }
     root.reset(CGetRootNode(doc.get()));
     if (!root || !root->isValid())
         throw CException("Failed opening '" + file + "'.");

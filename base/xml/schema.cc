@@ -3,6 +3,7 @@
 #include "base/xml/schema.h"
 
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -29,6 +30,10 @@ namespace ryvo_xml_detail
 namespace
 {
 const char *const catalogFileName = "ryvo-catalog.xml";
+
+// Schemas are read whole into memory: a real one is a few hundred KB at
+// most, so a larger file is refused rather than read.
+const size_t maxSchemaSize = 8u << 20;
 
 bool hasScheme(const std::string &s)
 {
@@ -72,15 +77,28 @@ std::string programDirectory()
     return ec ? std::string() : exe.parent_path().string();
 }
 
-// Opens the includes and imports of a schema being compiled: local regular
-// files only (libxml2 has made the location absolute against the including
-// schema).
+// Opens the includes and imports of a schema being compiled, under the
+// same rule as the schema itself (libxml2 has made the location absolute
+// against the including schema).
 xmlParserInputPtr openSchemaPart(const char *url, xmlParserCtxtPtr ctxt)
 {
     CString path = resolveSchemaLocation(url, "");
-    if (path.empty() || !isRegularFile(path))
+    std::string text;
+    if (path.empty() || !readRegularFile(path, maxSchemaSize, text) || text.size() > static_cast<size_t>(INT_MAX))
         return nullptr;
-    return xmlNewInputFromFile(ctxt, path.c_str());
+    xmlParserInputBufferPtr buf =
+        xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+    if (buf == nullptr)
+        return nullptr;
+    xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buf, XML_CHAR_ENCODING_NONE);
+    if (input == nullptr)
+    {
+        xmlFreeParserInputBuffer(buf);
+        return nullptr;
+    }
+    // The part's own includes resolve against its name.
+    input->filename = reinterpret_cast<char *>(xmlStrdup(xc(path)));
+    return input;
 }
 
 // Validated schemas by resolved path, and the catalog that maps the design
@@ -134,7 +152,7 @@ public:
         if (it != entries.end())
             return &it->second;
         std::string text;
-        if (!readRegularFile(path, text))
+        if (!readRegularFile(path, maxSchemaSize, text))
             return nullptr;
         xmlDocPtr doc = parseMemory(text, path.c_str());
         if (doc == nullptr)

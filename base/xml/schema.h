@@ -1,10 +1,12 @@
 // Schema validation: which schema a document names, where that schema is
 // found offline, and checking a document against it.
 //
-// Invariant: validation never reaches the network. A remote schema URL is
-// used only when the shipped catalog maps it to a local file; every other
-// location names a local regular file. Each schema is compiled once and
-// kept to the end of the process.
+// Invariant: validation never reaches the network and reads only local
+// regular files of at most 8 MB: the schema a document names, and the parts
+// that schema includes or imports. A remote schema URL is used only when
+// the shipped catalog maps it to a local file. Pipes, devices, directories
+// and larger files give "cannot load schema file." without being read.
+// Each schema is compiled once and kept to the end of the process.
 #ifndef RYVO_BASE_XML_SCHEMA_H
 #define RYVO_BASE_XML_SCHEMA_H
 

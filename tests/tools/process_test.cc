@@ -252,12 +252,14 @@ TEST(DriverEndToEndTest, MissingOrWronglyTypedDocuments)
         const char *app;
         std::string message;
     } cases[] = {
-        {"nothing.xml", "app.xml", "Failed opening 'nothing.xml'."},
-        {"malformed.xml", "app.xml", "Failed opening 'malformed.xml'."},
+        {"nothing.xml", "app.xml", "Failed opening 'nothing.xml'.\nnothing.xml: No such file or directory"},
+        {"malformed.xml", "app.xml",
+         "Failed opening 'malformed.xml'.\nmalformed.xml:5: Opening and ending tag mismatch: applicationGraph line 4 and ryvo"},
         {"wrong-root.xml", "app.xml", "Root element in file 'wrong-root.xml' is not of type 'fsmsadf'."},
         {"no-graph.xml", "app.xml", "No architecture graph found."},
-        {"arch.xml", "nothing.xml", "Failed opening 'nothing.xml'."},
-        {"arch.xml", "malformed.xml", "Failed opening 'malformed.xml'."},
+        {"arch.xml", "nothing.xml", "Failed opening 'nothing.xml'.\nnothing.xml: No such file or directory"},
+        {"arch.xml", "malformed.xml",
+         "Failed opening 'malformed.xml'.\nmalformed.xml:5: Opening and ending tag mismatch: applicationGraph line 4 and ryvo"},
         {"arch.xml", "wrong-root.xml", "Root element in file 'wrong-root.xml' is not of type 'fsmsadf'."},
         {"arch.xml", "no-graph.xml", "No application graph found."},
         {"arch.xml", "initial-without-appgraph.xml", "No application graph specified with the default mapping."},
