@@ -57,9 +57,10 @@ extern Settings globalSettings;
 void checkOutputIsNoInput(const Settings &settings, const CString &output);
 
 // Loads an input document and checks that its root element has the type
-// `module`: "Failed opening '<file>'." when it cannot be loaded, "Root
-// element in file '<file>' is not of type '<module>'." otherwise. `root`
-// receives the root element.
+// `module`. A document that cannot be loaded gives "Failed opening
+// '<file>'." followed, on the next line, by the XML layer's reason (file,
+// line, message); a root of another type gives "Root element in file
+// '<file>' is not of type '<module>'.". `root` receives the root element.
 CXmlDocumentPtr loadModuleDocument(const CString &file, const CString &module, CXmlNodePtr &root);
 
 std::ostream &printUsage(std::ostream &out);
