@@ -111,11 +111,11 @@ TEST(AllocationEndToEndTest, DesignAfterBufferSizesAndAfterTileBinding)
         Workspace w(examplePath("example-arch.xml"), examplePath("example-app.xml"), varnel ? "Varnel" : "Virtual",
                     max);
         testutil::RunResult r = w.run(afterStates3And6);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find("No storage distribution left.\n"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("[ERROR] Failed to complete flow.\n"), std::string::npos) << r.err;
+        // The flow completes: the two designs printed at the prompt, then
+        // the result document.
+        EXPECT_EQ(r.exitCode, 0) << r.err;
         std::vector<std::string> docs = printedDocuments(r.out);
-        ASSERT_EQ(docs.size(), 2u) << r.out;
+        ASSERT_EQ(docs.size(), 3u) << r.out;
 
         // After state 3: "initial" and "0", with a buffer size for every
         // channel in every scenario.
@@ -181,7 +181,7 @@ TEST(AllocationEndToEndTest, BoundOnCandidatesAndSameOutputOnEveryRun)
         testutil::RunResult first = w.run(afterStates3And6);
         testutil::RunResult second = w.run(afterStates3And6);
         std::vector<std::string> docs = printedDocuments(first.out);
-        ASSERT_EQ(docs.size(), 2u);
+        ASSERT_EQ(docs.size(), 3u);
         size_t mappings = flowtest::count(docs[1], "<mapping ");
         EXPECT_GE(mappings, 2u);
         EXPECT_LE(mappings, 1 + max);
