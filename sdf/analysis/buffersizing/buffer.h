@@ -138,10 +138,12 @@ public:
     void initSearch(TimedSDFgraph *g);
     DistributionSet *findNextDistributionSet();
 
-    // Evaluated distributions after which a search stops. Generous: the
-    // graphs the memory dimensioning explores need far fewer, and it keeps
-    // a search that grows combinatorially within about a minute.
-    static constexpr uint64_t defaultEvaluationBudget = 100000;
+    // Evaluated distributions after which a search stops, the same on
+    // every machine. Generous: a ring of 50 actors with self-loops needs
+    // 131071, the graphs the memory dimensioning usually explores far
+    // fewer; a search that grows combinatorially stops within a few
+    // minutes even when each evaluation takes a millisecond.
+    static constexpr uint64_t defaultEvaluationBudget = 150000;
     // At least 1; applies to the searches started afterwards.
     void setEvaluationBudget(uint64_t budget);
     uint64_t getEvaluationBudget() const { return evaluationBudget; }

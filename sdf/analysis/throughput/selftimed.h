@@ -142,6 +142,9 @@ private:
     std::vector<uint64_t> candidateMark;
     uint64_t candidateEpoch;
     uint64_t stepNo;
+    // Whether this step keeps the tokens and space of the channels it
+    // changes as they were before it (touch).
+    bool tracking = false;
     std::vector<uint64_t> touchedAt;
     std::vector<uint64_t> prevCh;
     std::vector<uint64_t> prevSp;
@@ -155,8 +158,9 @@ private:
     std::string recurrent;
     ThroughputRatio result;
 
-    // Built by the first bounded run.
+    // Built by the first bounded run, with whether the graph is connected.
     std::unique_ptr<StorageDependencies> deps;
+    bool connected = false;
     // Per channel: its free space decided, at some start, how many firings
     // its producer started.
     std::vector<uint8_t> spaceLimited;

@@ -496,8 +496,12 @@ TEST(StateSpaceBuffer, BudgetStopsTheSearchAndKeepsThePointsFound)
             else
                 EXPECT_LE(sets[i]->thr, allSets[i]->thr);
             for (const Distribution *d = sets[i]->distributions; d != nullptr; d = d->next)
+            {
                 if (sets[i]->thr > 0)
+                {
                     EXPECT_NEAR(testsdf::oracleThroughput(testsdf::withBuffers(table, d->sp)), d->thr, d->thr * 1e-12);
+                }
+            }
         }
     }
 
