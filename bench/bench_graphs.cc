@@ -131,7 +131,7 @@ std::unique_ptr<SDF::TimedSDFgraph> makeRateLoop(unsigned int p, unsigned int q)
     SDF::TimedSDFactor *a = addActor(*g, 1);
     SDF::TimedSDFactor *b = addActor(*g, 2);
     g->createChannel(a, p, b, q, 0);
-    g->createChannel(b, q, a, p, p);
+    g->createChannel(b, q, a, p, 2 * (p + q - 1));
     addSelfLoop(*g, a);
     addSelfLoop(*g, b);
     return g;

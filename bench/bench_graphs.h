@@ -26,9 +26,9 @@ std::unique_ptr<SDF::TimedSDFgraph> makeRing(unsigned int n, unsigned int tokens
 // one at a time: b fires n times per iteration.
 std::unique_ptr<SDF::TimedSDFgraph> makeMultiRate(unsigned int n);
 
-// a -> b at p:q and b -> a at q:p with p tokens (one firing of a), both
-// actors firing one at a time: a fires q times and b p times per
-// iteration.
+// a -> b at p:q and b -> a at q:p with 2 (p + q - 1) tokens, twice what
+// the loop needs to run, both actors firing one at a time: a fires q times
+// and b p times per iteration.
 std::unique_ptr<SDF::TimedSDFgraph> makeRateLoop(unsigned int p, unsigned int q);
 
 // n actors (n >= 2) with a self-loop each, joined into one connected

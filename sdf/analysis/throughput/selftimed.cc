@@ -143,32 +143,28 @@ void SelfTimedExecution::touch(uint32_t c)
 
 void SelfTimedExecution::endFirings(uint32_t a, uint64_t n)
 {
+    release(graph.outPorts, graph.outBegin, a, n, ch, graph.dstActor);
+    // With bounded channels the space of the consumed tokens becomes free.
+    if (bounded)
+        release(graph.inPorts, graph.inBegin, a, n, sp, graph.srcActor);
+}
+
+void SelfTimedExecution::release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin,
+                                 uint32_t a, uint64_t n, std::vector<uint64_t> &amounts,
+                                 const std::vector<uint32_t> &farActor)
+{
     // Local pointers: the stores below could otherwise make the compiler
     // reload every vector's data at each port.
-    const SelfTimedGraph::Port *ports = graph.outPorts.data();
-    uint64_t *tokens = ch.data();
-    const uint32_t *dst = graph.dstActor.data();
-    for (uint32_t k = graph.outBegin[a], last = graph.outBegin[a + 1]; k < last; k++)
+    const SelfTimedGraph::Port *port = ports.data();
+    uint64_t *amount = amounts.data();
+    const uint32_t *far = farActor.data();
+    for (uint32_t k = begin[a], last = begin[a + 1]; k < last; k++)
     {
-        const uint32_t c = ports[k].channel;
+        const uint32_t c = port[k].channel;
         if (tracking)
             touch(c);
-        tokens[c] += n * ports[k].rate;
-        addCandidate(dst[c]);
-    }
-    if (!bounded)
-        return;
-    // The space of the consumed tokens becomes free.
-    ports = graph.inPorts.data();
-    uint64_t *space = sp.data();
-    const uint32_t *src = graph.srcActor.data();
-    for (uint32_t k = graph.inBegin[a], last = graph.inBegin[a + 1]; k < last; k++)
-    {
-        const uint32_t c = ports[k].channel;
-        if (tracking)
-            touch(c);
-        space[c] += n * ports[k].rate;
-        addCandidate(src[c]);
+        amount[c] += n * port[k].rate;
+        addCandidate(far[c]);
     }
 }
 

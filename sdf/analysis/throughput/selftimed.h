@@ -111,6 +111,11 @@ private:
     void checkExecutable() const;
     void reset();
     void endFirings(uint32_t a, uint64_t n);
+    // Adds n times the rate of each of a's ports (ports[begin[a] ..
+    // begin[a + 1])) to `amounts` of its channel, and makes the actor at
+    // the channel's far end a candidate.
+    void release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin, uint32_t a,
+                 uint64_t n, std::vector<uint64_t> &amounts, const std::vector<uint32_t> &farActor);
     void startFirings(uint32_t a);
     void addCandidate(uint32_t a);
     void touch(uint32_t c);
