@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
+#include <iterator>
 #include <memory>
 
 #include "bench_graphs.h"
@@ -66,6 +67,8 @@ void sizesAndWorkers(benchmark::internal::Benchmark *b, std::initializer_list<in
     for (int64_t workers : {1, 3})
         for (int64_t n : sizes)
             b->Args({n, workers});
+    // The default: every hardware thread.
+    b->Args({*std::prev(sizes.end()), 0});
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 

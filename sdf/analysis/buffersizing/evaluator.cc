@@ -11,7 +11,7 @@ namespace SDF
 namespace
 {
 // Batches estimated to take less than this on one thread are not spread.
-constexpr double minParallelNs = 50000;
+constexpr double minParallelNs = 200000;
 } // namespace
 
 DistributionEvaluator::DistributionEvaluator(const SelfTimedGraph &g, uint64_t scale, unsigned int workers)

@@ -170,10 +170,20 @@ void SelfTimedExecution::release(const std::vector<SelfTimedGraph::Port> &ports,
 
 namespace
 {
-// How many times `rate` fits in `amount`; most rates are 1.
+// How many times `rate` fits in `amount`. Most rates are 1, and most
+// answers 0 or 1 (an actor that fires one at a time): those need no
+// division, which costs tens of cycles in 64 bits.
 inline uint64_t timesFit(uint64_t amount, uint32_t rate)
 {
-    return rate == 1 ? amount : amount / rate;
+    if (rate == 1)
+        return amount;
+    if (amount < rate)
+        return 0;
+    if (amount < 2 * uint64_t(rate))
+        return 1;
+    if (amount <= 0xffffffffULL)
+        return static_cast<uint32_t>(amount) / rate;
+    return amount / rate;
 }
 } // namespace
 
