@@ -366,6 +366,10 @@ void SDFstateSpaceBufferAnalysis::expandDistribution(Distribution *d, Distributi
     {
         if (!d->dependencies[i] || part->graph.isSelfLoop(i))
             continue;
+        // A duplicate would be refused: do not build it.
+        const auto known = unexplored.find(d->sz + part->minStep[i]);
+        if (known != unexplored.end() && known->second.count(Enlarged{&d->sp, i, part->minStep[i]}) != 0)
+            continue;
         Distribution *larger = newDistribution(d->sz + part->minStep[i], d->sp);
         larger->sp[i] += part->minStep[i];
         if (!insertDistribution(larger))
@@ -457,12 +461,36 @@ void SDFstateSpaceBufferAnalysis::removeDistributionSet(DistributionSet *set)
     delete set;
 }
 
-size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Distribution *d) const
+namespace
+{
+// FNV-1a over the channel sizes.
+template <class Sizes> size_t hashSizes(size_t n, const Sizes &at)
 {
     uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned int s : d->sp)
-        h = (h ^ s) * 0x100000001b3ULL;
+    for (size_t c = 0; c < n; c++)
+        h = (h ^ at(c)) * 0x100000001b3ULL;
     return static_cast<size_t>(h);
+}
+} // namespace
+
+size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Distribution *d) const
+{
+    return hashSizes(d->sp.size(), [d](size_t c) { return d->sp[c]; });
+}
+
+size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Enlarged &e) const
+{
+    return hashSizes(e.sp->size(), [&e](size_t c) { return e.at(c); });
+}
+
+bool SDFstateSpaceBufferAnalysis::SizesEqual::operator()(const Enlarged &e, const Distribution *d) const
+{
+    if (d->sp.size() != e.sp->size())
+        return false;
+    for (size_t c = 0; c < d->sp.size(); c++)
+        if (d->sp[c] != e.at(c))
+            return false;
+    return true;
 }
 
 void SDFstateSpaceBufferAnalysis::deleteSetsAfter(DistributionSet *set)

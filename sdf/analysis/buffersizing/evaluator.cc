@@ -10,8 +10,9 @@ namespace SDF
 
 namespace
 {
-// Batches estimated to take less than this on one thread are not spread.
-constexpr double minParallelNs = 200000;
+// Batches estimated to take less than this (1 ms) on one thread are not
+// spread: on a busy machine waking the threads can cost that much.
+constexpr double minParallelNs = 1000000;
 } // namespace
 
 DistributionEvaluator::DistributionEvaluator(const SelfTimedGraph &g, uint64_t scale, unsigned int workers)
@@ -92,7 +93,7 @@ void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
     batch = &jobs;
     next = 0;
     errors.assign(jobs.size(), nullptr);
-    // Waking the threads costs some microseconds: a batch that one thread
+    // Waking the threads takes time: a batch that one thread
     // evaluates sooner runs on the calling thread. The estimate only
     // decides where jobs run, never what they give.
     const auto start = std::chrono::steady_clock::now();
