@@ -558,7 +558,7 @@ TEST(StateSpaceBuffer, ParallelSearchIsDeterministic)
     for (const Channel &c : ringWithSelfLoops(6).channels)
         parts.channels.push_back(Channel{c.src + 10, c.srcRate, c.dst + 10, c.dstRate, c.tokens});
     parts.execTimes.insert(parts.execTimes.end(), {2, 1, 1, 3, 1, 2});
-    for (const GraphTable &table : {ringWithSelfLoops(16), parts})
+    for (const GraphTable &table : {ringWithSelfLoops(24), parts})
     {
         std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
         std::vector<std::string> runs;
