@@ -10,27 +10,14 @@
 #include "tests/sdf/analysis/sdf_oracle.h"
 
 using namespace SDF;
-using testsdf::buildGraph;
-using testsdf::Channel;
-using testsdf::GraphTable;
-using testsdf::messageOf;
 
 namespace
 {
 // A ring of 24 actors that each fire one at a time, with 12 tokens: each
 // evaluation takes long enough that a large batch is spread over threads.
-GraphTable ring()
+std::unique_ptr<TimedSDFgraph> ring()
 {
-    GraphTable table;
-    const unsigned int n = 24;
-    for (unsigned int a = 0; a < n; a++)
-    {
-        table.execTimes.push_back(1 + a % 3);
-        table.channels.push_back(Channel{a, 1, (a + 1) % n, 1, a + 1 == n ? n / 2 : 0});
-    }
-    for (unsigned int a = 0; a < n; a++)
-        table.channels.push_back(Channel{a, 1, a, 1, 1});
-    return table;
+    return testsdf::buildGraph(testsdf::ringWithSelfLoops(24));
 }
 
 struct Outcome
@@ -57,7 +44,7 @@ Outcome evaluateAll(DistributionEvaluator &evaluator, const std::vector<std::vec
 
 TEST(DistributionEvaluator, ThreadsGiveWhatOneThreadGives)
 {
-    std::unique_ptr<TimedSDFgraph> g = buildGraph(ring());
+    std::unique_ptr<TimedSDFgraph> g = ring();
     const SelfTimedGraph flat = flattenGraph(g.get());
     // Ring channels of size 1 or 2 (by the bits of k), self-loops of 2.
     // Scale 3 (the ring as a part of a graph whose iteration is three of
@@ -91,7 +78,7 @@ TEST(DistributionEvaluator, ThreadsGiveWhatOneThreadGives)
 
 TEST(DistributionEvaluator, ErrorReachesTheCallerAfterTheOtherJobs)
 {
-    std::unique_ptr<TimedSDFgraph> g = buildGraph(ring());
+    std::unique_ptr<TimedSDFgraph> g = ring();
     const SelfTimedGraph flat = flattenGraph(g.get());
     std::vector<std::vector<unsigned int>> sizes(64, std::vector<unsigned int>(48, 2));
     for (std::vector<unsigned int> &sp : sizes)
@@ -105,7 +92,7 @@ TEST(DistributionEvaluator, ErrorReachesTheCallerAfterTheOtherJobs)
         std::vector<DistributionEvaluator::Job> jobs;
         for (size_t k = 0; k < sizes.size(); k++)
             jobs.push_back(DistributionEvaluator::Job{&sizes[k], -1, &flags[k]});
-        EXPECT_EQ(messageOf([&] { evaluator.evaluate(jobs); }),
+        EXPECT_EQ(testsdf::messageOf([&] { evaluator.evaluate(jobs); }),
                   "A storage distribution for graph 'g' must give 48 channel sizes.");
         for (size_t k = 0; k < jobs.size(); k++)
         {
