@@ -15,7 +15,7 @@
 namespace SDF
 {
 
-struct SDFstateSpaceBufferAnalysis::Part
+struct SDFstateSpaceBufferAnalysis::GraphPart
 {
     SelfTimedGraph graph;
     // One iteration of the whole graph is `scale` iterations of the part.
@@ -196,7 +196,7 @@ void SDFstateSpaceBufferAnalysis::computeBounds()
     const std::vector<std::vector<uint32_t>> actorsOfParts = unconnectedParts(whole);
     if (actorsOfParts.size() == 1)
     {
-        auto p = std::make_unique<Part>();
+        auto p = std::make_unique<GraphPart>();
         p->graph = std::move(whole);
         for (uint32_t c = 0; c < p->graph.nrChannels(); c++)
             p->channels.push_back(c);
@@ -218,7 +218,7 @@ void SDFstateSpaceBufferAnalysis::computeBounds()
         std::vector<SelfTimedGraph> graphs = partGraphs(whole, actorsOfParts, scales);
         for (uint32_t k = 0; k < graphs.size(); k++)
         {
-            auto p = std::make_unique<Part>();
+            auto p = std::make_unique<GraphPart>();
             p->graph = std::move(graphs[k]);
             p->scale = scales[k];
             ThroughputRatio partMax = unboundedThroughput();
@@ -230,14 +230,14 @@ void SDFstateSpaceBufferAnalysis::computeBounds()
         }
         for (uint32_t c = 0; c < whole.nrChannels(); c++)
         {
-            Part &p = *parts[partOf[whole.srcActor[c]]];
+            GraphPart &p = *parts[partOf[whole.srcActor[c]]];
             p.channels.push_back(c);
             p.minSz.push_back(minSz[c]);
             p.minStep.push_back(minStep[c]);
             p.lowerBoundSize += minSz[c];
         }
     }
-    for (std::unique_ptr<Part> &p : parts)
+    for (std::unique_ptr<GraphPart> &p : parts)
         p->evaluator = std::make_unique<DistributionEvaluator>(p->graph, p->scale, nrWorkers);
 }
 
@@ -366,6 +366,10 @@ void SDFstateSpaceBufferAnalysis::expandDistribution(Distribution *d, Distributi
     {
         if (!d->dependencies[i] || part->graph.isSelfLoop(i))
             continue;
+        // A duplicate would be refused: do not build it.
+        const auto known = unexplored.find(d->sz + part->minStep[i]);
+        if (known != unexplored.end() && known->second.count(Enlarged{&d->sp, i, part->minStep[i]}) != 0)
+            continue;
         Distribution *larger = newDistribution(d->sz + part->minStep[i], d->sp);
         larger->sp[i] += part->minStep[i];
         if (!insertDistribution(larger))
@@ -457,12 +461,36 @@ void SDFstateSpaceBufferAnalysis::removeDistributionSet(DistributionSet *set)
     delete set;
 }
 
-size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Distribution *d) const
+namespace
+{
+// FNV-1a over the channel sizes.
+template <class Sizes> size_t hashSizes(size_t n, const Sizes &at)
 {
     uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned int s : d->sp)
-        h = (h ^ s) * 0x100000001b3ULL;
+    for (size_t c = 0; c < n; c++)
+        h = (h ^ at(c)) * 0x100000001b3ULL;
     return static_cast<size_t>(h);
+}
+} // namespace
+
+size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Distribution *d) const
+{
+    return hashSizes(d->sp.size(), [d](size_t c) { return d->sp[c]; });
+}
+
+size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Enlarged &e) const
+{
+    return hashSizes(e.sp->size(), [&e](size_t c) { return e.at(c); });
+}
+
+bool SDFstateSpaceBufferAnalysis::SizesEqual::operator()(const Enlarged &e, const Distribution *d) const
+{
+    if (d->sp.size() != e.sp->size())
+        return false;
+    for (size_t c = 0; c < d->sp.size(); c++)
+        if (d->sp[c] != e.at(c))
+            return false;
+    return true;
 }
 
 void SDFstateSpaceBufferAnalysis::deleteSetsAfter(DistributionSet *set)

@@ -15,7 +15,9 @@
 // bounded (a budget, the same on every machine): the search grows
 // combinatorially with the channels on dependency cycles. A graph whose
 // parts no channel joins is explored one part at a time, and the fronts
-// are combined: sizes add up, the throughput is the smallest of the parts.
+// are combined: sizes add up, the throughput is the smallest of the parts,
+// and a combined set lists every combination of the parts' distributions
+// (the last part's varying fastest).
 //
 // The sets form a doubly linked list in increasing size; each set's
 // distributions a doubly linked list, newest first. Deleting a set deletes
@@ -23,9 +25,11 @@
 // whole result: wrap it in std::unique_ptr at once.
 //
 // Contract of SDFstateSpaceBufferAnalysis:
-// - Call order: analyze() any number of times; or initSearch() followed
-//   by findNextDistributionSet() until it returns none. The getters report
-//   on the last search. A new call starts from scratch.
+// - Call order: setEvaluationBudget() and setWorkers() when the defaults
+//   do not fit; then analyze() any number of times, or initSearch()
+//   followed by findNextDistributionSet() until it returns none. The
+//   getters report on the last search; a new search starts from scratch.
+//   One search at a time per object; its worker threads end with it.
 // - Input: a timed SDF graph that the throughput analysis accepts (see
 //   statespace.h) and in which every actor has an input channel (the
 //   memory dimensioning adds a self-loop with one token to each); errors
@@ -138,10 +142,12 @@ public:
     void initSearch(TimedSDFgraph *g);
     DistributionSet *findNextDistributionSet();
 
-    // Evaluated distributions after which a search stops. Generous: the
-    // graphs the memory dimensioning explores need far fewer, and it keeps
-    // a search that grows combinatorially within about a minute.
-    static constexpr uint64_t defaultEvaluationBudget = 100000;
+    // Evaluated distributions after which a search stops, the same on
+    // every machine. Generous: a ring of 50 actors with self-loops needs
+    // 131071, the graphs the memory dimensioning usually explores far
+    // fewer; a search that grows combinatorially stops within a few
+    // minutes even when each evaluation takes a millisecond.
+    static constexpr uint64_t defaultEvaluationBudget = 150000;
     // At least 1; applies to the searches started afterwards.
     void setEvaluationBudget(uint64_t budget);
     uint64_t getEvaluationBudget() const { return evaluationBudget; }
@@ -164,7 +170,7 @@ public:
 private:
     // One part of the graph that no channel joins to the rest, explored
     // on its own (the whole graph when it is connected).
-    struct Part;
+    struct GraphPart;
 
     void reset(TimedSDFgraph *g);
     // Computes the bounds and the maximal throughput of the whole graph and
@@ -196,9 +202,9 @@ private:
     void warnBudgetSpent() const;
 
     TimedSDFgraph *graph;
-    std::vector<std::unique_ptr<Part>> parts;
+    std::vector<std::unique_ptr<GraphPart>> parts;
     // The part being explored.
-    Part *part;
+    GraphPart *part;
     DistributionSet *distributionSets;
     DistributionSet *currentSet;
     std::vector<unsigned int> minSz;
@@ -224,13 +230,28 @@ private:
     // refuse a duplicate in constant expected time: the sets of a large
     // graph hold tens of thousands. Only unexplored sets receive new
     // distributions, so a set's entry goes when its exploration starts.
+    // The sizes of a distribution one step larger on one channel, looked
+    // up before it is made: most expansions reach a distribution that an
+    // earlier one of the same set made already.
+    struct Enlarged
+    {
+        const std::vector<unsigned int> *sp;
+        uint32_t channel;
+        unsigned int step;
+        unsigned int at(size_t c) const { return (*sp)[c] + (c == channel ? step : 0); }
+    };
     struct SizesHash
     {
+        typedef void is_transparent;
         size_t operator()(const Distribution *d) const;
+        size_t operator()(const Enlarged &e) const;
     };
     struct SizesEqual
     {
+        typedef void is_transparent;
         bool operator()(const Distribution *a, const Distribution *b) const { return a->sp == b->sp; }
+        bool operator()(const Enlarged &e, const Distribution *d) const;
+        bool operator()(const Distribution *d, const Enlarged &e) const { return (*this)(e, d); }
     };
     std::unordered_map<unsigned int, std::unordered_set<const Distribution *, SizesHash, SizesEqual>> unexplored;
 };

@@ -2,10 +2,18 @@
 #include "sdf/analysis/buffersizing/evaluator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 
 namespace SDF
 {
+
+namespace
+{
+// Batches estimated to take less than this (1 ms) on one thread are not
+// spread: on a busy machine waking the threads can cost that much.
+constexpr double minParallelNs = 1000000;
+} // namespace
 
 DistributionEvaluator::DistributionEvaluator(const SelfTimedGraph &g, uint64_t scale, unsigned int workers)
     : graph(g), scale(scale), workers(std::max(1u, workers)), storedStates(this->workers, 0)
@@ -85,7 +93,12 @@ void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
     batch = &jobs;
     next = 0;
     errors.assign(jobs.size(), nullptr);
-    if (workers == 1 || jobs.size() < 2)
+    // Waking the threads takes time: a batch that one thread
+    // evaluates sooner runs on the calling thread. The estimate only
+    // decides where jobs run, never what they give.
+    const auto start = std::chrono::steady_clock::now();
+    const bool onCallingThread = workers == 1 || jobs.size() < 2 || nsPerJob * jobs.size() < minParallelNs;
+    if (onCallingThread)
         runJobs(0);
     else
     {
@@ -100,6 +113,12 @@ void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
         runJobs(0);
         std::unique_lock<std::mutex> lock(mutex);
         finished.wait(lock, [&] { return active == 0; });
+    }
+    if (!jobs.empty())
+    {
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const double threadsUsed = onCallingThread ? 1 : std::min<double>(workers, jobs.size());
+        nsPerJob = ns * threadsUsed / jobs.size();
     }
     batch = nullptr;
     for (const std::exception_ptr &e : errors)

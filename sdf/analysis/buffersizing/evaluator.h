@@ -74,6 +74,8 @@ private:
     unsigned int active = 0;
     bool stopping = false;
     std::vector<Job> *batch = nullptr;
+    // Time one evaluation took lately, for the choice to spread a batch.
+    double nsPerJob = 0;
     std::atomic<size_t> next{0};
     std::vector<std::exception_ptr> errors;
 };

@@ -80,6 +80,8 @@ SelfTimedExecution::SelfTimedExecution(const SelfTimedGraph &g)
         }
     }
     refCount = smallest;
+    // Each actor is a candidate at most once per step.
+    candidates.reserve(g.nrActors());
 }
 
 void SelfTimedExecution::checkExecutable() const
@@ -131,7 +133,7 @@ void SelfTimedExecution::addCandidate(uint32_t a)
 
 void SelfTimedExecution::touch(uint32_t c)
 {
-    if (bounded && touchedAt[c] != stepNo)
+    if (touchedAt[c] != stepNo)
     {
         touchedAt[c] = stepNo;
         prevCh[c] = ch[c];
@@ -141,31 +143,47 @@ void SelfTimedExecution::touch(uint32_t c)
 
 void SelfTimedExecution::endFirings(uint32_t a, uint64_t n)
 {
-    for (uint32_t k = graph.outBegin[a]; k < graph.outBegin[a + 1]; k++)
+    release(graph.outPorts, graph.outBegin, a, n, ch, graph.dstActor);
+    // With bounded channels the space of the consumed tokens becomes free.
+    if (bounded)
+        release(graph.inPorts, graph.inBegin, a, n, sp, graph.srcActor);
+}
+
+void SelfTimedExecution::release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin,
+                                 uint32_t a, uint64_t n, std::vector<uint64_t> &amounts,
+                                 const std::vector<uint32_t> &farActor)
+{
+    // Local pointers: the stores below could otherwise make the compiler
+    // reload every vector's data at each port.
+    const SelfTimedGraph::Port *port = ports.data();
+    uint64_t *amount = amounts.data();
+    const uint32_t *far = farActor.data();
+    for (uint32_t k = begin[a], last = begin[a + 1]; k < last; k++)
     {
-        const SelfTimedGraph::Port &p = graph.outPorts[k];
-        touch(p.channel);
-        ch[p.channel] += n * p.rate;
-        addCandidate(graph.dstActor[p.channel]);
-    }
-    if (!bounded)
-        return;
-    // The space of the consumed tokens becomes free.
-    for (uint32_t k = graph.inBegin[a]; k < graph.inBegin[a + 1]; k++)
-    {
-        const SelfTimedGraph::Port &p = graph.inPorts[k];
-        touch(p.channel);
-        sp[p.channel] += n * p.rate;
-        addCandidate(graph.srcActor[p.channel]);
+        const uint32_t c = port[k].channel;
+        if (tracking)
+            touch(c);
+        amount[c] += n * port[k].rate;
+        addCandidate(far[c]);
     }
 }
 
 namespace
 {
-// How many times `rate` fits in `amount`; most rates are 1.
+// How many times `rate` fits in `amount`. Most rates are 1, and most
+// answers 0 or 1 (an actor that fires one at a time): those need no
+// division, which costs tens of cycles in 64 bits.
 inline uint64_t timesFit(uint64_t amount, uint32_t rate)
 {
-    return rate == 1 ? amount : amount / rate;
+    if (rate == 1)
+        return amount;
+    if (amount < rate)
+        return 0;
+    if (amount < 2 * uint64_t(rate))
+        return 1;
+    if (amount <= 0xffffffffULL)
+        return static_cast<uint32_t>(amount) / rate;
+    return amount / rate;
 }
 } // namespace
 
@@ -173,62 +191,61 @@ void SelfTimedExecution::startFirings(uint32_t a)
 {
     // Only this actor takes tokens from its input channels and space from
     // its output channels, so all firings it can start now start at once.
-    // The channels whose space decides how many start (the smallest share,
-    // when it is no larger than the tokens allow) are marked: only they can
-    // change the execution when they grow.
-    const uint32_t inEnd = graph.inBegin[a + 1];
-    const uint32_t outEnd = graph.outBegin[a + 1];
-    bool ready = true;
-    for (uint32_t k = graph.inBegin[a]; k < inEnd && ready; k++)
-        ready = ch[graph.inPorts[k].channel] >= graph.inPorts[k].rate;
-    if (bounded)
-    {
-        bool spaceShort = false;
-        for (uint32_t k = graph.outBegin[a]; k < outEnd; k++)
-        {
-            if (sp[graph.outPorts[k].channel] < graph.outPorts[k].rate)
-            {
-                spaceLimited[graph.outPorts[k].channel] = 1;
-                spaceShort = true;
-            }
-        }
-        ready = ready && !spaceShort;
-    }
-    if (!ready)
-        return;
-
+    const SelfTimedGraph::Port *in = graph.inPorts.data();
+    const SelfTimedGraph::Port *out = graph.outPorts.data();
+    const uint32_t inFirst = graph.inBegin[a], inLast = graph.inBegin[a + 1];
+    const uint32_t outFirst = graph.outBegin[a], outLast = graph.outBegin[a + 1];
+    uint64_t *tokens = ch.data();
     uint64_t n = std::numeric_limits<uint64_t>::max();
-    for (uint32_t k = graph.inBegin[a]; k < inEnd; k++)
-        n = std::min(n, timesFit(ch[graph.inPorts[k].channel], graph.inPorts[k].rate));
-    if (bounded)
+    for (uint32_t k = inFirst; k < inLast; k++)
+        n = std::min(n, timesFit(tokens[in[k].channel], in[k].rate));
+    if (!bounded)
     {
+        if (n == 0)
+            return;
+    }
+    else
+    {
+        // The channels whose space decides how many start are marked: the
+        // smallest share, when it is no larger than the tokens allow, or
+        // every channel without room for one firing. Only they can change
+        // the execution when they grow.
+        uint64_t *space = sp.data();
         uint64_t bySpace = std::numeric_limits<uint64_t>::max();
-        for (uint32_t k = graph.outBegin[a]; k < outEnd; k++)
-            bySpace = std::min(bySpace, timesFit(sp[graph.outPorts[k].channel], graph.outPorts[k].rate));
-        if (bySpace <= n)
-            for (uint32_t k = graph.outBegin[a]; k < outEnd; k++)
-                if (timesFit(sp[graph.outPorts[k].channel], graph.outPorts[k].rate) == bySpace)
-                    spaceLimited[graph.outPorts[k].channel] = 1;
+        for (uint32_t k = outFirst; k < outLast; k++)
+            bySpace = std::min(bySpace, timesFit(space[out[k].channel], out[k].rate));
+        if (bySpace == 0 || (n != 0 && bySpace <= n))
+        {
+            uint8_t *limited = spaceLimited.data();
+            for (uint32_t k = outFirst; k < outLast; k++)
+                if (timesFit(space[out[k].channel], out[k].rate) == bySpace)
+                    limited[out[k].channel] = 1;
+        }
         n = std::min(n, bySpace);
+        if (n == 0)
+            return;
     }
 
     if (replaying)
     {
         // What the actor waited for: the channels whose space or tokens
         // were short before the firings of this moment ended.
-        for (uint32_t k = graph.outBegin[a]; k < graph.outBegin[a + 1]; k++)
-            if (graph.outPorts[k].rate > previousSpace(graph.outPorts[k].channel))
-                deps->waitForSpace(graph.outPorts[k].channel);
-        for (uint32_t k = graph.inBegin[a]; k < graph.inBegin[a + 1]; k++)
-            if (graph.inPorts[k].rate > previousTokens(graph.inPorts[k].channel))
-                deps->waitForTokens(graph.inPorts[k].channel);
+        for (uint32_t k = outFirst; k < outLast; k++)
+            if (out[k].rate > previousSpace(out[k].channel))
+                deps->waitForSpace(out[k].channel);
+        for (uint32_t k = inFirst; k < inLast; k++)
+            if (in[k].rate > previousTokens(in[k].channel))
+                deps->waitForTokens(in[k].channel);
     }
 
-    for (uint32_t k = graph.inBegin[a]; k < graph.inBegin[a + 1]; k++)
-        ch[graph.inPorts[k].channel] -= n * graph.inPorts[k].rate;
+    for (uint32_t k = inFirst; k < inLast; k++)
+        tokens[in[k].channel] -= n * in[k].rate;
     if (bounded)
-        for (uint32_t k = graph.outBegin[a]; k < graph.outBegin[a + 1]; k++)
-            sp[graph.outPorts[k].channel] -= n * graph.outPorts[k].rate;
+    {
+        uint64_t *space = sp.data();
+        for (uint32_t k = outFirst; k < outLast; k++)
+            space[out[k].channel] -= n * out[k].rate;
+    }
 
     FiringQueue &q = queues[a];
     const bool wasIdle = q.empty();
@@ -310,12 +327,15 @@ ThroughputRatio SelfTimedExecution::runBounded(const std::vector<unsigned> &size
         throw CException("A storage distribution for graph " + quoted(graph.name) + " must give " +
                          CString(graph.nrChannels()) + " channel sizes.");
     if (deps == nullptr)
+    {
         deps = std::make_unique<StorageDependencies>(graph);
+        connected = deps->isConnected();
+    }
     // With bounded channels every channel also holds its producer back, so
     // the actors of one connected graph depend on each other both ways: the
     // reference actor goes on firing unless the whole graph deadlocks. A
     // part not connected to it could run on alone for ever.
-    if (!deps->isConnected())
+    if (!connected)
         throw CException("Graph " + quoted(graph.name) +
                          " is not connected; the storage of each connected part must be explored on its own.");
     return execute(&sizes, &dependencies);
@@ -349,13 +369,17 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         // it have not.
         stepNo++;
         due.clear();
+        bool refDue = false;
         while (!events.empty() && events.front().time == now)
         {
             std::pop_heap(events.begin(), events.end(), std::greater<Event>());
             due.push_back(events.back().actor);
+            refDue = refDue || events.back().actor == refActor;
             events.pop_back();
         }
-        bool refDue = false;
+        // The previous tokens and space are read only in the replay, which
+        // starts at a moment the reference actor ends firings.
+        tracking = bounded && (replaying || refDue);
         for (uint32_t a : due)
         {
             if (a < refActor)
@@ -363,8 +387,6 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
                 endFirings(a, queues[a].front().count);
                 queues[a].pop();
             }
-            else if (a == refActor)
-                refDue = true;
         }
         if (refDue)
         {

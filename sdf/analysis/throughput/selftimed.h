@@ -111,6 +111,11 @@ private:
     void checkExecutable() const;
     void reset();
     void endFirings(uint32_t a, uint64_t n);
+    // Adds n times the rate of each of a's ports (ports[begin[a] ..
+    // begin[a + 1])) to `amounts` of its channel, and makes the actor at
+    // the channel's far end a candidate.
+    void release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin, uint32_t a,
+                 uint64_t n, std::vector<uint64_t> &amounts, const std::vector<uint32_t> &farActor);
     void startFirings(uint32_t a);
     void addCandidate(uint32_t a);
     void touch(uint32_t c);
@@ -142,6 +147,9 @@ private:
     std::vector<uint64_t> candidateMark;
     uint64_t candidateEpoch;
     uint64_t stepNo;
+    // Whether this step keeps the tokens and space of the channels it
+    // changes as they were before it (touch).
+    bool tracking = false;
     std::vector<uint64_t> touchedAt;
     std::vector<uint64_t> prevCh;
     std::vector<uint64_t> prevSp;
@@ -155,8 +163,9 @@ private:
     std::string recurrent;
     ThroughputRatio result;
 
-    // Built by the first bounded run.
+    // Built by the first bounded run, with whether the graph is connected.
     std::unique_ptr<StorageDependencies> deps;
+    bool connected = false;
     // Per channel: its free space decided, at some start, how many firings
     // its producer started.
     std::vector<uint8_t> spaceLimited;

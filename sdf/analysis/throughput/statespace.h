@@ -11,14 +11,15 @@
 //
 // Contract of SDFstateSpaceThroughputAnalysis:
 // - Call order: analyze() as often as wanted, on any graphs; the object
-//   keeps nothing between calls but nrStoredStates() of the last one.
+//   keeps nothing between calls but nrStoredStates() of the last one. A
+//   TransitionSystem (one strongly connected graph) is constructed, then
+//   runUntilRecurrence() is called, then its getters read the last run.
 // - Input: a timed SDF graph with at least one actor, ids equal to list
-//   positions, consistent positive rates, every channel connected, an
-//   execution time given for every actor (not -1), and an input channel on
-//   every actor of a strongly connected component with a channel (a
-//   single actor needs a self-loop). Anything else throws CException
-//   naming the graph (and the actor or channel); the graph is only read.
-// - Output: a double owned by the caller, nothing else is allocated.
+//   positions, consistent positive rates, every channel connected at both
+//   ends and an execution time given for every actor (not -1). Anything
+//   else throws CException naming the graph (and the actor or channel).
+//   The graph is only read and stays the caller's.
+// - Output: a value; nothing is allocated for the caller to release.
 // - Use:
 //     SDFstateSpaceThroughputAnalysis analysis;
 //     const double thr = analysis.analyze(graph);   // 0 on deadlock

@@ -18,20 +18,13 @@ using testsdf::buildGraph;
 using testsdf::Channel;
 using testsdf::GraphTable;
 using testsdf::messageOf;
+using testsdf::ringWithSelfLoops;
+using testsdf::withSelfLoops;
 
 namespace
 {
 typedef SDFstateSpaceBufferAnalysis::DistributionSet DistributionSet;
 typedef SDFstateSpaceBufferAnalysis::Distribution Distribution;
-
-// The self-loop with one token that the memory dimensioning adds to every
-// actor before it explores the trade-off.
-GraphTable withSelfLoops(GraphTable table)
-{
-    for (unsigned int a = 0; a < table.execTimes.size(); a++)
-        table.channels.push_back(Channel{a, 1, a, 1, 1});
-    return table;
-}
 
 struct Point
 {
@@ -444,20 +437,6 @@ TEST(StateSpaceBuffer, ReadsGraphFromXml)
         last = last->next;
     EXPECT_EQ(last->thr, 1.0 / 45.0);
 }
-// A ring of actors that each fire one at a time, with one token per two
-// actors: every channel of the ring limits the throughput, so the sets of
-// distributions grow combinatorially with the size.
-GraphTable ringWithSelfLoops(unsigned int n)
-{
-    GraphTable table;
-    for (unsigned int a = 0; a < n; a++)
-    {
-        table.execTimes.push_back(1 + a % 3);
-        table.channels.push_back(Channel{a, 1, (a + 1) % n, 1, a + 1 == n ? n / 2 : 0});
-    }
-    return withSelfLoops(table);
-}
-
 TEST(StateSpaceBuffer, BudgetStopsTheSearchAndKeepsThePointsFound)
 {
     const GraphTable table = ringWithSelfLoops(16);
@@ -562,7 +541,7 @@ TEST(StateSpaceBuffer, ParallelSearchIsDeterministic)
     for (const Channel &c : ringWithSelfLoops(6).channels)
         parts.channels.push_back(Channel{c.src + 10, c.srcRate, c.dst + 10, c.dstRate, c.tokens});
     parts.execTimes.insert(parts.execTimes.end(), {2, 1, 1, 3, 1, 2});
-    for (const GraphTable &table : {ringWithSelfLoops(16), parts})
+    for (const GraphTable &table : {ringWithSelfLoops(24), parts})
     {
         std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
         std::vector<std::string> runs;
