@@ -189,6 +189,9 @@ TEST(FlowEndToEndTest, TwoApplicationsGetAResultFileEach)
             expectValid(result);
         }
         EXPECT_NE(readFile(run.dir.file("relay-app.xml_out.xml")).find("appGraph=\"relay\""), std::string::npos);
+        // The file the output setting names is created, and stays empty.
+        ASSERT_TRUE(fileExists(run.dir.file("out.xml")));
+        EXPECT_EQ(readFile(run.dir.file("out.xml")), "");
         // The second application finds the wheel the first one took.
         std::string relay = readFile(run.dir.file("relay-app.xml_out.xml"));
         EXPECT_NE(section(relay, "<resourceUsage>", "</resourceUsage>").find("timeslice=\""), std::string::npos);
