@@ -2,6 +2,7 @@
 #include "sdf/base/actor.h"
 
 #include "base/exception/exception.h"
+#include "base/lookup/lookup.h"
 #include "sdf/base/channel.h"
 #include "sdf/base/graph.h"
 
@@ -74,9 +75,8 @@ SDFport *SDFactor::getPort(unsigned int id) const
 
 SDFport *SDFactor::getPort(const CString &name) const
 {
-    for (const auto &p : ports)
-        if (p->getName() == name)
-            return p.get();
+    if (SDFport *p = findByName(ports, name))
+        return p;
     throw CException("Actor '" + getName() + "' has no port '" + name + "'.");
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "base/exception/exception.h"
+#include "base/lookup/lookup.h"
 
 namespace SDF
 {
@@ -135,28 +136,6 @@ SDFchannel *SDFgraph::createChannel(SDFactor *src, unsigned int srcRate, SDFacto
     return ch;
 }
 
-namespace
-{
-// Ids equal positions in graphs built by the factories, so the lookup by
-// id first tries the position; it scans only when the ids were changed.
-template <class T> T *findById(const std::vector<std::unique_ptr<T>> &list, unsigned int id)
-{
-    if (id < list.size() && list[id]->getId() == id)
-        return list[id].get();
-    for (const auto &o : list)
-        if (o->getId() == id)
-            return o.get();
-    return nullptr;
-}
-
-template <class T> T *findByName(const std::vector<std::unique_ptr<T>> &list, const CString &name)
-{
-    for (const auto &o : list)
-        if (o->getName() == name)
-            return o.get();
-    return nullptr;
-}
-} // namespace
 
 SDFactor *SDFgraph::getActor(unsigned int id) const
 {
