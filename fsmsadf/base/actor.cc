@@ -4,7 +4,6 @@
 
 #include "fsmsadf/base/channel.h"
 #include "fsmsadf/base/graph.h"
-#include "fsmsadf/base/lookup.h"
 #include "fsmsadf/base/scenariograph.h"
 #include "fsmsadf/base/xml_util.h"
 
@@ -52,7 +51,7 @@ Scenario *Actor::getDefaultScenario() const
 
 void Actor::addPort(Port *p)
 {
-    ports.emplace_back(p);
+    ports.push_back(p);
 }
 
 Port *Actor::createPort(const GraphComponent &c)
@@ -71,7 +70,7 @@ Port *Actor::createPort(Port::PortType t)
 
 Port *Actor::getPort(const CString &name) const
 {
-    Port *p = findByName(ports, name);
+    Port *p = ports.find(name);
     if (p == nullptr)
         throw CException("Actor '" + getName() + "' has no port '" + name + "'.");
     return p;
@@ -79,7 +78,7 @@ Port *Actor::getPort(const CString &name) const
 
 Port *Actor::getPort(unsigned int id) const
 {
-    Port *p = findById(ports, id);
+    Port *p = ports.findById(id);
     if (p == nullptr)
         throw CException("Actor '" + getName() + "' has no port with id '" + CString(id) + "'.");
     return p;
@@ -97,7 +96,7 @@ void Actor::removePort(const CString &name)
             c->connectDst(nullptr);
         p->connectToChannel(nullptr);
     }
-    takeOut(ports, p);
+    ports.takeOut(p);
 }
 
 bool Actor::isConnected() const
@@ -183,7 +182,7 @@ void Actor::readXML(CXmlNode *actorNode)
         p->readXML(portNode);
         // Lookups by name find the first port only: a second port of the
         // same name could never be connected or given a rate.
-        if (findByName(ports, p->getName()) != nullptr)
+        if (ports.find(p->getName()) != nullptr)
             throw CException("Actor '" + getName() + "' has two ports with name '" + p->getName() + "'.");
         addPort(p.release());
     });
