@@ -201,13 +201,13 @@ void Actor::readPropertiesXML(Scenario *s, CXmlNode *propertiesNode)
     forEachChild(propertiesNode, "processor", [this, s](CXmlNode *procNode) {
         CString t = requireAttribute(procNode, "type", "Processor must have a type");
         if (CXmlNodePtr exec = firstChild(procNode, "executionTime"))
-            setExecutionTime(s, t, (int)requireAttribute(exec.get(), "time", "Execution time not specified"));
+            setExecutionTime(s, t, numberAttribute<int>(exec.get(), "time", "Execution time not specified"));
         forEachChild(procNode, "memory", [this, s, &t](CXmlNode *memNode) {
             if (!CHasAttribute(memNode, "type"))
                 return;
             MemoryType mt(CGetAttribute(memNode, "type"));
             CString name = CGetAttribute(memNode, "name");
-            unsigned int size = CGetAttribute(memNode, "size");
+            unsigned int size = numberAttribute<unsigned int>(memNode, "size");
             addMemory(s, t, std::make_shared<Memory>(mt, name, size));
         });
         if (CHasAttribute(procNode, "default") && CGetAttribute(procNode, "default") == "true")
@@ -215,7 +215,7 @@ void Actor::readPropertiesXML(Scenario *s, CXmlNode *propertiesNode)
     });
     forEachChild(propertiesNode, "port", [this, s](CXmlNode *portNode) {
         CString name = requireAttribute(portNode, "name", "No port name specified.");
-        unsigned int rate = requireAttribute(portNode, "rate", "No port rate specified.");
+        unsigned int rate = numberAttribute<unsigned int>(portNode, "rate", "No port rate specified.");
         getPort(name)->setRate(s, rate);
     });
 }

@@ -79,7 +79,7 @@ void Port::readXML(CXmlNode *portNode)
     setName(requireAttribute(portNode, "name", "Invalid graph, missing port name."));
     setType(requireAttribute(portNode, "type", "Invalid graph, missing port type."));
     rates[getDefaultScenario()] =
-        (unsigned int)requireAttribute(portNode, "rate", "Invalid graph, missing port rate.");
+        numberAttribute<unsigned int>(portNode, "rate", "Invalid graph, missing port rate.");
 }
 
 void Port::writeXML(CXmlNode *portNode) const

@@ -290,7 +290,8 @@ void MemoryBinding::writeXML(Scenario *s, CXmlNode *tileNode) const
 
 void MemoryBinding::readResourceUsageXML(const Memory *m, CXmlNode *memoryNode)
 {
-    setMemorySizeUsedForOtherGraphs(m, requireAttribute(memoryNode, "size", "Memoy resource usage has no size."));
+    setMemorySizeUsedForOtherGraphs(
+        m, numberAttribute<unsigned int>(memoryNode, "size", "Memoy resource usage has no size."));
 }
 
 void MemoryBinding::writeResourceUsageXML(CXmlNode *tileNode) const

@@ -153,12 +153,12 @@ void NetworkInterfaceBinding::writeXML(Scenario *s, CXmlNode *niNode) const
 
 void NetworkInterfaceBinding::readResourceUsageXML(CXmlNode *niNode)
 {
-    in.nrConnectionsUsedForOtherGraphs = int(unsigned(
-        requireAttribute(niNode, "nrInConnections", "Network interface usage has no nrInConnections.")));
+    in.nrConnectionsUsedForOtherGraphs = int(
+        numberAttribute<unsigned int>(niNode, "nrInConnections", "Network interface usage has no nrInConnections."));
     in.bandwidthUsedForOtherGraphs =
         requireAttribute(niNode, "inBandwidth", "Network interface usage has no inBandwidth.");
-    out.nrConnectionsUsedForOtherGraphs = int(unsigned(
-        requireAttribute(niNode, "nrOutConnections", "Network interface usage has no nrOutConnections.")));
+    out.nrConnectionsUsedForOtherGraphs = int(numberAttribute<unsigned int>(
+        niNode, "nrOutConnections", "Network interface usage has no nrOutConnections."));
     out.bandwidthUsedForOtherGraphs =
         requireAttribute(niNode, "outBandwidth", "Network interface usage has no outBandwidth.");
 }

@@ -129,7 +129,7 @@ void ProcessorBinding::readXML(Scenario *s, CXmlNode *processorNode)
     if (!arbitration)
         return;
     // A slice that does not fit is left out, as the allocation would.
-    allocateTimeSlice(s, CGetAttribute(arbitration.get(), "timeslice"));
+    allocateTimeSlice(s, numberAttribute<int>(arbitration.get(), "timeslice"));
     if (CXmlNodePtr scheduleNode = firstChild(arbitration.get(), "schedule"))
     {
         StaticOrderSchedule schedule;
@@ -156,7 +156,7 @@ void ProcessorBinding::writeXML(Scenario *s, CXmlNode *processorNode) const
 void ProcessorBinding::readResourceUsageXML(CXmlNode *processorNode)
 {
     if (CXmlNodePtr arbitration = firstChild(processorNode, "arbitration"))
-        wheelsizeUsedForOtherGraphs = CGetAttribute(arbitration.get(), "timeslice");
+        wheelsizeUsedForOtherGraphs = numberAttribute<int>(arbitration.get(), "timeslice");
 }
 
 void ProcessorBinding::writeResourceUsageXML(CXmlNode *processorNode) const
