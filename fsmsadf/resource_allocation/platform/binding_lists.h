@@ -11,15 +11,26 @@
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_BINDING_LISTS_H
 
 #include <algorithm>
+#include <iostream>
 #include <list>
 
 #include "base/exception/exception.h"
+#include "base/log/log.h"
 #include "fsmsadf/base/scenario.h"
 #include "fsmsadf/base/scenario_map.h"
 #include "fsmsadf/base/scenariograph.h"
 
 namespace FSMSADF
 {
+
+// Reading a starting mapping replays its bindings through the add and
+// allocate operations; what does not fit is left out, with this warning
+// naming it (`what`: "Time slice 30 of processor 'p' of tile 't'", ...).
+inline void warnLeftOut(const CString &what, const Scenario *s)
+{
+    logWarning("Starting mapping: " + what + " in scenario '" + s->getName() + "' does not fit; left out.", 0,
+               std::cerr);
+}
 
 template <class T> using ScenarioList = ScenarioMap<std::list<T *>>;
 

@@ -127,10 +127,11 @@ void NetworkInterfaceBinding::readXML(Scenario *s, CXmlNode *niNode)
             throw CException("Mapped channel has no name identifier.");
         Channel *c = scenarioGraphOf(s)->getChannel(CGetAttribute(channelNode, "name"));
         // A channel that does not fit is left out, as the allocation would.
-        if (CHasAttribute(channelNode, "in") && CGetAttribute(channelNode, "in") == "true")
-            addInChannel(s, c);
-        if (CHasAttribute(channelNode, "out") && CGetAttribute(channelNode, "out") == "true")
-            addOutChannel(s, c);
+        const CString where = "' on network interface '" + getName() + "' of tile '" + getTileBinding()->getName() + "'";
+        if (CHasAttribute(channelNode, "in") && CGetAttribute(channelNode, "in") == "true" && !addInChannel(s, c))
+            warnLeftOut("Incoming channel '" + c->getName() + where, s);
+        if (CHasAttribute(channelNode, "out") && CGetAttribute(channelNode, "out") == "true" && !addOutChannel(s, c))
+            warnLeftOut("Outgoing channel '" + c->getName() + where, s);
     });
 }
 
