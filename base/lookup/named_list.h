@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/lookup/lookup.h"
 #include "base/string/cstring.h"
 
 class CNamed;
@@ -162,17 +163,8 @@ public:
         return e == index.end() ? nullptr : e->second.first;
     }
 
-    // The first object with that id, or null; ids equal positions wherever
-    // the factories made the objects, so the position is tried first.
-    T *findById(unsigned int id) const
-    {
-        if (id < list.size() && list[id]->getId() == id)
-            return list[id].get();
-        for (const auto &item : list)
-            if (item->getId() == id)
-                return item.get();
-        return nullptr;
-    }
+    // The first object with that id, or null (the position first).
+    T *findById(unsigned int id) const { return ::findById(list, id); }
 
 private:
     struct Entry

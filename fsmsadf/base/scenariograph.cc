@@ -48,14 +48,20 @@ ScenarioGraph *ScenarioGraph::clone(const GraphComponent &c) const
         for (size_t i = 0; i < oldPorts.size(); i++)
             portCopy[oldPorts[i].get()] = newPorts[i].get();
     }
+    // A port of an actor that is no longer in this graph has no copy: it is
+    // looked up by name, as Channel::clone does.
+    auto copyOf = [&](const Port *p) {
+        auto i = portCopy.find(p);
+        return i != portCopy.end() ? i->second : sg->getActor(p->getActor()->getName())->getPort(p->getName());
+    };
     for (const auto &ch : channels)
     {
         Channel *copy = ch->copyAs(GraphComponent(sg.get(), ch->getId()));
         sg->addChannel(copy);
         if (ch->getSrcPort() != nullptr)
-            copy->connectSrc(portCopy.at(ch->getSrcPort()));
+            copy->connectSrc(copyOf(ch->getSrcPort()));
         if (ch->getDstPort() != nullptr)
-            copy->connectDst(portCopy.at(ch->getDstPort()));
+            copy->connectDst(copyOf(ch->getDstPort()));
     }
     sg->storageDistributions.assignByName(storageDistributions, sg->getGraph());
     return sg.release();
