@@ -8,11 +8,13 @@
 //
 // With application documents as arguments the program instead reads,
 // isolates and writes each one and prints "file read isolate write" with
-// the CPU time of each step.
+// the CPU time of each step, and the heap that the model holds after
+// reading and after isolating.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <iostream>
+#include <malloc.h>
 #include <memory>
 
 #include "base/exception/exception.h"
@@ -161,6 +163,12 @@ BENCHMARK(BM_WriteIsolatedApplication)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// Bytes in use on the heap.
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
 // Reads, isolates and writes one application document; one line per file.
 void measureFile(const char *file)
 {
@@ -172,16 +180,20 @@ void measureFile(const char *file)
     if (!app)
         throw CException("'" + CString(file) + "' holds no applicationGraph.");
     CCpuTimer read, isolate, write;
+    const size_t before = heapInUse();
     startCpuTimer(read);
     std::unique_ptr<Graph> g = readGraph(app.get());
     stopCpuTimer(read);
+    const size_t afterRead = heapInUse();
     startCpuTimer(isolate);
     g->isolateScenarios();
     stopCpuTimer(isolate);
+    const size_t afterIsolate = heapInUse();
     startCpuTimer(write);
     CXmlNodePtr written = writeDocument(*g);
     stopCpuTimer(write);
-    std::cout << file << " read " << read << " isolate " << isolate << " write " << write << std::endl;
+    std::cout << file << " read " << read << " isolate " << isolate << " write " << write << " model "
+              << (afterRead - before) / 1024 << "KB isolated " << (afterIsolate - before) / 1024 << "KB" << std::endl;
 }
 
 } // namespace

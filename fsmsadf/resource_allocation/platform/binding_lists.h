@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iostream>
 #include <list>
+#include <unordered_set>
 
 #include "base/exception/exception.h"
 #include "base/log/log.h"
@@ -85,10 +86,11 @@ template <class T> void rebindLists(ScenarioList<T> &lists)
         if (sg == nullptr)
             continue;
         std::list<T *> rebound;
+        std::unordered_set<const T *> seen;
         for (T *item : entry.second)
         {
             T *n = namesakeIn(sg, item);
-            if (std::find(rebound.begin(), rebound.end(), n) == rebound.end())
+            if (seen.insert(n).second)
                 rebound.push_back(n);
         }
         entry.second = rebound;
