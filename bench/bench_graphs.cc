@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -60,28 +61,37 @@ std::unique_ptr<SDF::TimedSDFgraph> readGraph(const std::string &file)
 
 int measureFiles(const std::vector<std::string> &files, const Analysis &analysis)
 {
+    return measureEachFile(files, [&analysis](const std::string &file) {
+        std::shared_ptr<SDF::TimedSDFgraph> g = readGraph(file);
+        return std::function<Measurement()>([g, &analysis] { return analysis(g.get()); });
+    });
+}
+} // namespace
+
+int measureEachFile(const std::vector<std::string> &files, const FilePreparation &prepare)
+{
     int failures = 0;
     for (const std::string &file : files)
     {
         try
         {
-            std::unique_ptr<SDF::TimedSDFgraph> g = readGraph(file);
+            const std::function<Measurement()> analysis = prepare(file);
             CCpuTimer timer;
             startCpuTimer(timer);
-            const Measurement m = analysis(g.get());
+            const Measurement m = analysis();
             stopCpuTimer(timer);
             std::printf("%s %.10g %llu %s\n", file.c_str(), m.throughput, static_cast<unsigned long long>(m.states),
                         cpuTimerToString(timer).c_str());
         }
         catch (const CException &e)
         {
+            std::fflush(stdout);
             std::cerr << file << ": " << e.getMessage() << std::endl;
             failures++;
         }
     }
     return failures == 0 ? 0 : 1;
 }
-} // namespace
 
 std::unique_ptr<SDF::TimedSDFgraph> makeChain(unsigned int n)
 {
@@ -124,14 +134,60 @@ std::unique_ptr<SDF::TimedSDFgraph> makeMultiRate(unsigned int n)
     return g;
 }
 
-int benchmarkMain(int argc, char **argv, const Analysis &analysis)
+std::unique_ptr<SDF::TimedSDFgraph> makeRateLoop(unsigned int p, unsigned int q)
+{
+    std::unique_ptr<SDF::TimedSDFgraph> g = newGraph("rateloop");
+    SDF::TimedSDFactor *a = addActor(*g, 1);
+    SDF::TimedSDFactor *b = addActor(*g, 2);
+    g->createChannel(a, p, b, q, 0);
+    g->createChannel(b, q, a, p, 2 * (p + q - 1));
+    addSelfLoop(*g, a);
+    addSelfLoop(*g, b);
+    return g;
+}
+
+std::unique_ptr<SDF::TimedSDFgraph> makeRandom(unsigned int n, unsigned int seed)
+{
+    // A fixed linear congruential generator: the same graph everywhere.
+    uint64_t state = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    auto next = [&state](unsigned int bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned int>((state >> 33) % bound);
+    };
+    std::unique_ptr<SDF::TimedSDFgraph> g = newGraph("random");
+    std::vector<SDF::TimedSDFactor *> actors;
+    std::vector<unsigned int> q;
+    for (unsigned int i = 0; i < n; i++)
+    {
+        actors.push_back(addActor(*g, 1 + static_cast<int>(next(5))));
+        q.push_back(1 + next(3));
+        addSelfLoop(*g, actors.back());
+    }
+    // Rates r(src) and r(dst) with q[src] * r(src) = q[dst] * r(dst).
+    auto connect = [&](unsigned int src, unsigned int dst, bool back) {
+        const unsigned int l = std::lcm(q[src], q[dst]);
+        const unsigned int srcRate = l / q[src];
+        const unsigned int dstRate = l / q[dst];
+        g->createChannel(actors[src], srcRate, actors[dst], dstRate, back ? l : 0);
+    };
+    for (unsigned int i = 1; i < n; i++)
+        connect(next(i), i, false);
+    for (unsigned int k = 0; k < n / 2; k++)
+    {
+        const unsigned int src = 1 + next(n - 1);
+        connect(src, next(src), true);
+    }
+    return g;
+}
+
+int benchmarkMain(int argc, char **argv, const FileMode &fileMode)
 {
     std::vector<std::string> files;
     for (int i = 1; i < argc; i++)
         if (std::strncmp(argv[i], "--", 2) != 0)
             files.push_back(argv[i]);
     if (!files.empty())
-        return measureFiles(files, analysis);
+        return fileMode(files);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -139,6 +195,13 @@ int benchmarkMain(int argc, char **argv, const Analysis &analysis)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+int benchmarkMain(int argc, char **argv, const Analysis &analysis)
+{
+    return benchmarkMain(argc, argv, [&](const std::vector<std::string> &files) {
+        return measureFiles(files, analysis);
+    });
 }
 
 } // namespace ryvobench

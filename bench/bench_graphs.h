@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "sdf/base/timed/graph.h"
 
@@ -26,6 +28,18 @@ std::unique_ptr<SDF::TimedSDFgraph> makeRing(unsigned int n, unsigned int tokens
 // one at a time: b fires n times per iteration.
 std::unique_ptr<SDF::TimedSDFgraph> makeMultiRate(unsigned int n);
 
+// a -> b at p:q and b -> a at q:p with 2 (p + q - 1) tokens, twice what
+// the loop needs to run, both actors firing one at a time: a fires q times
+// and b p times per iteration.
+std::unique_ptr<SDF::TimedSDFgraph> makeRateLoop(unsigned int p, unsigned int q);
+
+// n actors (n >= 2) with a self-loop each, joined into one connected
+// graph: every actor after the first gets a channel from an earlier one,
+// and n / 2 further channels run back to earlier actors with enough
+// tokens for one iteration. Rates follow random repetition entries 1 to 3,
+// so the graph is consistent. The same seed gives the same graph.
+std::unique_ptr<SDF::TimedSDFgraph> makeRandom(unsigned int n, unsigned int seed);
+
 // One analysis of one graph: its throughput and the states it stored.
 struct Measurement
 {
@@ -41,6 +55,18 @@ typedef std::function<Measurement(SDF::TimedSDFgraph *)> Analysis;
 // registered benchmarks with Google Benchmark's own flags. Returns the
 // exit code.
 int benchmarkMain(int argc, char **argv, const Analysis &analysis);
+
+// The same with a file mode of the program's own: given the file
+// arguments, it measures them and returns the exit code.
+typedef std::function<int(const std::vector<std::string> &)> FileMode;
+int benchmarkMain(int argc, char **argv, const FileMode &fileMode);
+
+// The body of a file mode. For each file, `prepare` reads it and returns
+// the analysis to time; the line "file throughput states cpu-time" is
+// printed, or the file's CException on standard error. Returns 0 when every
+// file was measured, else 1.
+typedef std::function<std::function<Measurement()>(const std::string &file)> FilePreparation;
+int measureEachFile(const std::vector<std::string> &files, const FilePreparation &prepare);
 
 } // namespace ryvobench
 

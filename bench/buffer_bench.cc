@@ -1,12 +1,16 @@
 // Benchmarks of the storage/throughput trade-off exploration on generated
 // graphs that grow: a chain and a ring (every actor firing one at a time,
-// as the memory dimensioning prepares them) and a multi-rate loop whose
-// middle actor fires n times per iteration. With SDF files as arguments
-// the program measures those instead, reporting the throughput of the
-// last Pareto point (see bench_graphs.h).
+// as the memory dimensioning prepares them), a multi-rate loop whose
+// middle actor fires n times per iteration, and the inputs on which the
+// search grows combinatorially until its budget stops it (a random graph,
+// a loop with rates 1025:1024). The second argument of the chain and ring
+// cases is the number of threads that evaluate (0: all hardware threads).
+// With SDF files as arguments the program measures those instead,
+// reporting the throughput of the last Pareto point (see bench_graphs.h).
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
+#include <iterator>
 #include <memory>
 
 #include "bench_graphs.h"
@@ -20,11 +24,13 @@ struct Result
 {
     ryvobench::Measurement m;
     unsigned int points = 0;
+    uint64_t evaluations = 0;
 };
 
-Result explore(SDF::TimedSDFgraph *g)
+Result explore(SDF::TimedSDFgraph *g, unsigned int workers)
 {
     SDF::SDFstateSpaceBufferAnalysis analysis;
+    analysis.setWorkers(workers);
     std::unique_ptr<DistributionSet> sets(analysis.analyze(g, DBL_MAX));
     Result r;
     for (const DistributionSet *s = sets.get(); s != nullptr; s = s->next)
@@ -33,28 +39,45 @@ Result explore(SDF::TimedSDFgraph *g)
         r.points++;
     }
     r.m.states = analysis.nrStoredStates();
+    r.evaluations = analysis.nrEvaluations();
     return r;
 }
 
-void run(benchmark::State &state, SDF::TimedSDFgraph *g)
+void run(benchmark::State &state, SDF::TimedSDFgraph *g, unsigned int workers)
 {
     Result r;
     for (auto _ : state)
     {
-        r = explore(g);
+        r = explore(g, workers);
         benchmark::DoNotOptimize(r);
     }
     state.counters["throughput"] = r.m.throughput;
     state.counters["states"] = static_cast<double>(r.m.states);
     state.counters["points"] = r.points;
+    state.counters["evaluations"] = static_cast<double>(r.evaluations);
+}
+
+unsigned int workersOf(const benchmark::State &state)
+{
+    return static_cast<unsigned int>(state.range(1));
+}
+
+void sizesAndWorkers(benchmark::internal::Benchmark *b, std::initializer_list<int64_t> sizes)
+{
+    for (int64_t workers : {1, 3})
+        for (int64_t n : sizes)
+            b->Args({n, workers});
+    // The default: every hardware thread.
+    b->Args({*std::prev(sizes.end()), 0});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_BufferChain(benchmark::State &state)
 {
     auto g = ryvobench::makeChain(static_cast<unsigned int>(state.range(0)));
-    run(state, g.get());
+    run(state, g.get(), workersOf(state));
 }
-BENCHMARK(BM_BufferChain)->RangeMultiplier(2)->Range(4, 32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BufferChain)->Apply([](benchmark::internal::Benchmark *b) { sizesAndWorkers(b, {4, 8, 16, 32, 40, 50}); });
 
 void BM_BufferRing(benchmark::State &state)
 {
@@ -62,19 +85,33 @@ void BM_BufferRing(benchmark::State &state)
     auto g = ryvobench::makeRing(n, n / 2);
     for (unsigned int i = 0; i < n; i++)
         g->createChannel(g->getActor(i), 1, g->getActor(i), 1, 1);
-    run(state, g.get());
+    run(state, g.get(), workersOf(state));
 }
-BENCHMARK(BM_BufferRing)->RangeMultiplier(2)->Range(4, 32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BufferRing)->Apply([](benchmark::internal::Benchmark *b) { sizesAndWorkers(b, {4, 8, 16, 32, 40, 50}); });
 
 void BM_BufferMultiRate(benchmark::State &state)
 {
     auto g = ryvobench::makeMultiRate(static_cast<unsigned int>(state.range(0)));
-    run(state, g.get());
+    run(state, g.get(), 1);
 }
 BENCHMARK(BM_BufferMultiRate)->RangeMultiplier(4)->Range(4, 4096)->Unit(benchmark::kMillisecond);
+
+void BM_BufferRateLoop(benchmark::State &state)
+{
+    auto g = ryvobench::makeRateLoop(1025, 1024);
+    run(state, g.get(), static_cast<unsigned int>(state.range(0)));
+}
+BENCHMARK(BM_BufferRateLoop)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_BufferRandom(benchmark::State &state)
+{
+    auto g = ryvobench::makeRandom(static_cast<unsigned int>(state.range(0)), 1);
+    run(state, g.get(), 3);
+}
+BENCHMARK(BM_BufferRandom)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return ryvobench::benchmarkMain(argc, argv, [](SDF::TimedSDFgraph *g) { return explore(g).m; });
+    return ryvobench::benchmarkMain(argc, argv, [](SDF::TimedSDFgraph *g) { return explore(g, 0).m; });
 }

@@ -1,4 +1,5 @@
 // Entry point: options and settings, then one flow per application.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -8,17 +9,24 @@
 
 int main(int argc, char **argv)
 {
+    // A reader that goes away (`| head`) makes writes fail with EPIPE, which
+    // the write checks report, instead of killing the process unheard.
+    std::signal(SIGPIPE, SIG_IGN);
     try
     {
         if (!initialize(argc, argv))
             return 1;
-        bool ok = processInputs(globalSettings.outputStream);
-        globalSettings.outputStream.flush();
-        if (!globalSettings.outputStream)
+        std::ostream &out = globalSettings.getOutputStream();
+        bool ok = processInputs(out);
+        out.flush();
+        if (!out)
             throw CException("Failed writing '" +
                              (globalSettings.outputFile.empty() ? CString("standard output")
                                                                 : globalSettings.outputFile) +
                              "'.");
+        // A run that failed keeps the previous output file.
+        if (ok)
+            globalSettings.commitOutput();
         return ok ? 0 : 1;
     }
     catch (const CException &e)

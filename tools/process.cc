@@ -4,7 +4,6 @@
 // is a handle into the previous result, which keeps that result alive.
 #include "tools/process.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -82,12 +81,10 @@ CXmlNode *resourceUsageToHandOn(CXmlNode *result)
     return CGetChildNode(best ? best.get() : initial.get(), "resourceUsage");
 }
 
-void openResultFile(const Settings &settings, std::ofstream &stream, const CString &file)
+std::unique_ptr<OutputFile> openResultFile(const Settings &settings, const CString &file)
 {
     checkOutputIsNoInput(settings, file);
-    stream.open(file.c_str(), std::ios::out | std::ios::trunc);
-    if (!stream.is_open())
-        throw CException("Failed opening '" + file + "'.");
+    return std::make_unique<OutputFile>(file);
 }
 
 void writeResult(std::ostream &out, CXmlNode *result, const CString &target)
@@ -121,31 +118,42 @@ bool processInputs(std::ostream &out)
         CXmlDocumentPtr applicationDoc = loadModuleDocument(file, settings.module, applicationRoot);
         CXmlNodePtr design(buildDesign(applicationRoot.get(), architectureGraph.get(), carriedUsage.get()));
 
-        CXmlNodePtr result(runFlow(design.get(), settings.html));
+        CString htmlError;
+        CXmlNodePtr result(runFlow(design.get(), settings.html, &htmlError));
         if (!result)
+        {
+            if (!htmlError.empty())
+                throw CException(htmlError);
             return false;
+        }
         carriedUsage.reset(resourceUsageToHandOn(result.get()));
 
         if (!filePerApplication)
         {
             writeResult(out, result.get(),
                         settings.outputFile.empty() ? CString("standard output") : settings.outputFile);
+            // The result is complete: it is kept, and then the pages that
+            // failed end the run.
+            if (!htmlError.empty())
+            {
+                globalSettings.commitOutput();
+                throw CException(htmlError);
+            }
             continue;
         }
         // Beside the application document: the file name as the settings
         // give it, directory part included.
         const CString target = file + "_" + settings.outputFile;
-        std::ofstream resultFile;
-        openResultFile(settings, resultFile, target);
-        writeResult(resultFile, result.get(), target);
-        resultFile.close();
-        if (resultFile.fail())
-            throw CException("Failed writing '" + target + "'.");
+        std::unique_ptr<OutputFile> resultFile = openResultFile(settings, target);
+        writeResult(resultFile->stream(), result.get(), target);
+        resultFile->commit();
+        if (!htmlError.empty())
+            throw CException(htmlError);
     }
     return true;
 }
 
-CXmlNode *runFlow(CXmlNode *design, bool html)
+CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError)
 {
     std::unique_ptr<FSMSADF::RyvoFlowBase> flow = createFlow(globalSettings.platformType);
     if (globalSettings.step)
@@ -162,7 +170,20 @@ CXmlNode *runFlow(CXmlNode *design, bool html)
     CXmlNodePtr result(CNewNode("ryvo"));
     flow->writeXML(result.get());
     if (html)
-        flow->writeHtml("html");
+    {
+        // The result is built already: an error of the pages must not
+        // lose it, so the caller gets both when it asks for the error.
+        try
+        {
+            flow->writeHtml("html");
+        }
+        catch (const CException &e)
+        {
+            if (!htmlError)
+                throw;
+            *htmlError = e.getMessage();
+        }
+    }
     flow.reset();
 
     if (state != 8)

@@ -4,7 +4,7 @@
 #ifndef RYVO_TOOLS_PROCESS_H
 #define RYVO_TOOLS_PROCESS_H
 
-#include <fstream>
+#include <memory>
 #include <ostream>
 
 #include "base/xml/xml.h"
@@ -14,9 +14,12 @@
 // not complete are not run. Errors are thrown as CException.
 bool processInputs(std::ostream &out);
 
-// Runs one flow on the design element. A new detached result element
-// "ryvo", owned by the caller, or null when the flow did not complete.
-CXmlNode *runFlow(CXmlNode *design, bool html);
+// Runs one flow on the design element, then writes its HTML pages when
+// `html` is set. A new detached result element "ryvo", owned by the
+// caller, or null when the flow did not complete. An error of the pages is
+// thrown, or, with `htmlError` given, stored there (the result is returned
+// all the same) for the caller to report once the result is written.
+CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError = nullptr);
 
 // The steps of processInputs around the flow.
 
@@ -33,10 +36,10 @@ CXmlNode *buildDesign(CXmlNode *applicationRoot, CXmlNode *architectureGraph, CX
 // of "initial"; null when the result has none.
 CXmlNode *resourceUsageToHandOn(CXmlNode *result);
 
-// Opens the file of one application's result for writing; throws
-// CException when the file is one of the input documents or cannot be
-// created.
-void openResultFile(const Settings &settings, std::ofstream &stream, const CString &file);
+// Prepares the file of one application's result, which replaces the file
+// of that name on commit; throws CException when the file is one of the
+// input documents or cannot be created (see OutputFile).
+std::unique_ptr<OutputFile> openResultFile(const Settings &settings, const CString &file);
 
 // Validates the result as a document (a failure is only a warning) and
 // writes it on the stream; throws CException naming `target` when the

@@ -108,7 +108,11 @@ CXmlDocumentPtr loadModuleDocument(const CString &file, const CString &module, C
 {
     CXmlDocumentPtr doc(CLoadDocument(file));
     if (!doc)
-        throw CException("Failed opening '" + file + "'.");
+    {
+        // The parser's or the file system's reason on a line of its own.
+        const CString reason = CLastLoadError();
+        throw CException("Failed opening '" + file + "'." + (reason.empty() ? CString() : "\n" + reason));
+    }
     root.reset(CGetRootNode(doc.get()));
     if (!root || !root->isValid())
         throw CException("Failed opening '" + file + "'.");
@@ -141,15 +145,22 @@ void checkOutputIsNoInput(const Settings &settings, const CString &output)
 
 void Settings::openOutputStream()
 {
+    output.reset();
     if (outputFile.empty())
-    {
-        static_cast<std::ostream &>(outputStream).rdbuf(std::cout.rdbuf());
         return;
-    }
     checkOutputIsNoInput(*this, outputFile);
-    outputStream.open(outputFile.c_str(), std::ios::out | std::ios::trunc);
-    if (!outputStream.is_open())
-        throw CException("Failed opening '" + outputFile + "'.");
+    output = std::make_unique<OutputFile>(outputFile);
+}
+
+std::ostream &Settings::getOutputStream()
+{
+    return output ? output->stream() : std::cout;
+}
+
+void Settings::commitOutput()
+{
+    if (output)
+        output->commit();
 }
 
 std::ostream &printUsage(std::ostream &out)

@@ -4,11 +4,12 @@
 #define RYVO_TOOLS_SETTINGS_H
 
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <ostream>
 
 #include "base/string/cstring.h"
 #include "base/xml/xml.h"
+#include "tools/output_file.h"
 
 class SettingsBase
 {
@@ -25,16 +26,22 @@ public:
     void init(int argc, char **argv);
     void parseCommandLine(const CStrings &args);
     void loadSettingsFile();
-    // Opens the output file, or makes the stream write to standard output.
-    // Throws CException when the file cannot be opened or is one of the
-    // input documents (which would be truncated before it is read).
+    // Prepares the output file, or standard output when none is named.
+    // The file itself is replaced only by commitOutput, so a run that fails
+    // leaves the previous file as it was. Throws CException when the file
+    // is one of the input documents, is not a regular file, is a dangling
+    // symbolic link or cannot be created.
     void openOutputStream();
+    // Where the results go: the output file's new text or standard output.
+    std::ostream &getOutputStream();
+    // Puts the new text of the output file in place of the old one.
+    void commitOutput();
 
     CString module;
     CString settingsType;
     bool optionError;
     CString settingsFile;
-    std::ofstream outputStream;
+    std::unique_ptr<OutputFile> output;
     bool step;
     bool html;
     uint32_t maxNrBindingsTileBindingAlgo;
@@ -50,9 +57,10 @@ extern Settings globalSettings;
 void checkOutputIsNoInput(const Settings &settings, const CString &output);
 
 // Loads an input document and checks that its root element has the type
-// `module`: "Failed opening '<file>'." when it cannot be loaded, "Root
-// element in file '<file>' is not of type '<module>'." otherwise. `root`
-// receives the root element.
+// `module`. A document that cannot be loaded gives "Failed opening
+// '<file>'." followed, on the next line, by the XML layer's reason (file,
+// line, message); a root of another type gives "Root element in file
+// '<file>' is not of type '<module>'.". `root` receives the root element.
 CXmlDocumentPtr loadModuleDocument(const CString &file, const CString &module, CXmlNodePtr &root);
 
 std::ostream &printUsage(std::ostream &out);

@@ -5,8 +5,18 @@
 // frees only the handle. A document stays alive as long as any handle into
 // it (document or node handle) exists.
 //
-// Loading never touches the network, loads no DTD, expands no entity and
-// follows no XInclude: a document can never make the tool read another file.
+// Loading reads the one file it is given and never touches the network,
+// loads no DTD and follows no XInclude. Internal entities are expanded as
+// the document is parsed, within libxml2's default expansion limits; a
+// document that needs an external entity, refers to an undeclared one or
+// exceeds those limits is not loaded (CLastLoadError in base/xml/load.h
+// says why).
+//
+// Validation reads one more kind of file: the schema that a document names
+// and the parts that schema includes, each a local regular file of at most
+// 8 MB (a remote URL only through the shipped catalog), which is only ever
+// compiled as a schema; anything else gives the warning "cannot load schema
+// file.".
 #ifndef RYVO_BASE_XML_XML_H
 #define RYVO_BASE_XML_XML_H
 
@@ -14,6 +24,7 @@
 #include <ostream>
 
 #include "base/string/cstring.h"
+#include "base/xml/load.h" // CLastLoadError
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -21,12 +32,6 @@ struct _xmlNode;
 namespace ryvo_xml_detail
 {
 struct DocRef; // reference-counted ownership of one libxml2 document
-
-// The local file that a schema location names: a remote URL only through
-// the shipped catalog, a relative path against `baseDirectory` (the working
-// directory when empty). Empty when the location names nothing readable
-// offline. Exposed for the tests of the layer.
-CString resolveSchemaLocation(const CString &location, const CString &baseDirectory);
 }
 
 // The URL that result documents name as their schema. Validation maps it

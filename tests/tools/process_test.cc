@@ -12,10 +12,13 @@
 #include "base/exception/exception.h"
 #include "base/xml/xml.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
+#include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/test_util.h"
 #include "tools/process.h"
 #include "tools/settings.h"
 
+using flowtest::count;
+using flowtest::printedDocuments;
 using testutil::errorOf;
 using testutil::dataPath;
 using testutil::examplePath;
@@ -31,14 +34,6 @@ namespace
 const std::string prompt = "Command: (n)ext step / (c)ontinue flow / print (s)tate? ";
 const std::string stepTook = "[INFO   ] Step took: ";
 const std::string failed = "[ERROR] Failed to complete flow.\n";
-
-size_t count(const std::string &text, const std::string &word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        n++;
-    return n;
-}
 
 // A working directory with copies of fixtures and a settings file "s.opt".
 struct Workspace
@@ -79,20 +74,6 @@ struct FlowWorkspace : Workspace
     }
 };
 
-// The design documents that "s" printed on standard output.
-std::vector<std::string> printedDocuments(const std::string &out)
-{
-    std::vector<std::string> docs;
-    for (size_t at = out.find("<?xml"); at != std::string::npos; at = out.find("<?xml", at + 1))
-    {
-        size_t end = out.find("</ryvo>\n", at);
-        if (end == std::string::npos)
-            break;
-        docs.push_back(out.substr(at, end + 8 - at));
-    }
-    return docs;
-}
-
 // The part of `text` from `from` up to the next `to`.
 std::string section(const std::string &text, const std::string &from, const std::string &to)
 {
@@ -122,19 +103,21 @@ Parsed parse(const std::string &xml)
 
 } // namespace
 
-TEST(DriverEndToEndTest, ExampleInStepModePrintsTheDesignAndFails)
+TEST(DriverEndToEndTest, ExampleInStepModePrintsTheDesignAndCompletes)
 {
     // Run as the README says, from the project root.
     testutil::RunResult r = runProgram({"--step", "--settings", "examples/ryvo.opt"}, examplePath(".."), "s\nc\n");
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(count(r.out, prompt), 2u) << r.out;
-    EXPECT_EQ(count(r.out, stepTook), 2u);
-    ASSERT_GE(r.err.size(), failed.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - failed.size()), failed) << r.err;
+    // States 0 and 1, then states 2 to 7 once per storage distribution
+    // tried; the last of them finds schedules.
+    EXPECT_EQ(count(r.out, stepTook), 2 + 6 * count(r.err, "[INFO   ] Bind graph to tiles.\n"));
+    EXPECT_EQ(r.err.find(failed), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\nExecution time: "), std::string::npos);
 
+    // The design printed at the prompt, then the result.
     std::vector<std::string> docs = printedDocuments(r.out);
-    ASSERT_EQ(docs.size(), 1u) << r.out;
+    ASSERT_EQ(docs.size(), 2u) << r.out;
     Parsed p = parse(docs[0]);
     ASSERT_TRUE(p.doc);
     testing::internal::CaptureStderr();
@@ -159,20 +142,21 @@ TEST(DriverEndToEndTest, StepPromptAnswers)
 {
     FlowWorkspace w;
     w.settings("arch.xml", {"app.xml"});
-    // The flow has two states (0 runs, 1 fails), so an answer that goes on
-    // is asked for twice.
+    // The flow runs 15 states (both scenarios have two storage
+    // distributions to try), more than any input answers, so the end of
+    // the input always ends step mode with one more prompt.
     struct Case
     {
         const char *input;
         size_t prompts;
         size_t printed;
     } cases[] = {
-        {"\n\n", 2, 0},           // an empty line is "next"
-        {"n\nn\n", 2, 0},
+        {"\n\n", 3, 0},           // an empty line is "next"
+        {"n\nn\n", 3, 0},
         {"c\n", 1, 0},            // no prompt after "continue"
-        {"x\nX\n\n\n", 4, 0},     // anything else asks again
-        {"next\n\n", 2, 0},       // only the first character counts
-        {"s\ns\n\n\n", 4, 2},     // print, ask again
+        {"x\nX\n\n\n", 5, 0},     // anything else asks again
+        {"next\n\n", 3, 0},       // only the first character counts
+        {"s\ns\n\n\n", 5, 2},     // print, ask again
         {"", 1, 0},               // end of input ends step mode
         {"n\n", 2, 0},
         {"s", 2, 1},              // a last line without line end, then the end
@@ -184,13 +168,13 @@ TEST(DriverEndToEndTest, StepPromptAnswers)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(count(r.out, prompt), c.prompts) << r.out;
         EXPECT_EQ(printedDocuments(r.out).size(), c.printed);
-        EXPECT_EQ(count(r.out, stepTook), 2u);
+        EXPECT_EQ(count(r.out, stepTook), 15u);
         EXPECT_NE(r.err.find(failed), std::string::npos) << r.err;
     }
 
     testutil::RunResult r = w.run("s\n");
     EXPECT_EQ(r.out.find("Command:"), std::string::npos);
-    EXPECT_EQ(count(r.out, stepTook), 2u);
+    EXPECT_EQ(count(r.out, stepTook), 15u);
 }
 
 TEST(DriverEndToEndTest, StartingMappingIsTheApplicationsOwn)
@@ -215,15 +199,16 @@ TEST(DriverEndToEndTest, StartingMappingIsTheApplicationsOwn)
 
 TEST(DriverEndToEndTest, OutputFilesOfSeveralApplications)
 {
-    // Two applications and an output file: the named file is created and
-    // stays empty. The first flow fails, so it gets no result file, and the
-    // second application is never loaded (its document does not exist).
+    // Two applications and an output file: each result goes to a file of
+    // its own and the named file would be replaced by an empty one. The
+    // first flow fails, so it gets no result file, the second application
+    // is never loaded (its document does not exist), and the failed run
+    // leaves the named file as it was: here, not there.
     FlowWorkspace w;
     w.settings("arch.xml", {"app.xml", "missing.xml"}, "<output file=\"out.xml\"/>");
     testutil::RunResult r = w.run();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(fileExists(w.dir.file("out.xml")));
-    EXPECT_EQ(readFile(w.dir.file("out.xml")), "");
+    EXPECT_FALSE(fileExists(w.dir.file("out.xml")));
     EXPECT_FALSE(fileExists(w.dir.file("app.xml_out.xml")));
     EXPECT_FALSE(fileExists(w.dir.file("missing.xml_out.xml")));
     EXPECT_EQ(r.err.find("missing.xml"), std::string::npos) << r.err;
@@ -231,11 +216,13 @@ TEST(DriverEndToEndTest, OutputFilesOfSeveralApplications)
     EXPECT_EQ(count(r.err, "Execution time: "), 1u);
     EXPECT_EQ(r.out.find("<?xml"), std::string::npos);
 
-    // One application: its result would go to the output file itself.
+    // One application: its result would go to the output file itself,
+    // whose previous text the failed run keeps.
     w.settings("arch.xml", {"app.xml"}, "<output file=\"one.xml\"/>");
+    writeFile(w.dir.file("one.xml"), "previous");
     r = w.run();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(readFile(w.dir.file("one.xml")), "");
+    EXPECT_EQ(readFile(w.dir.file("one.xml")), "previous");
     EXPECT_FALSE(fileExists(w.dir.file("app.xml_one.xml")));
 }
 
@@ -265,12 +252,14 @@ TEST(DriverEndToEndTest, MissingOrWronglyTypedDocuments)
         const char *app;
         std::string message;
     } cases[] = {
-        {"nothing.xml", "app.xml", "Failed opening 'nothing.xml'."},
-        {"malformed.xml", "app.xml", "Failed opening 'malformed.xml'."},
+        {"nothing.xml", "app.xml", "Failed opening 'nothing.xml'.\nnothing.xml: No such file or directory"},
+        {"malformed.xml", "app.xml",
+         "Failed opening 'malformed.xml'.\nmalformed.xml:5: Opening and ending tag mismatch: applicationGraph line 4 and ryvo"},
         {"wrong-root.xml", "app.xml", "Root element in file 'wrong-root.xml' is not of type 'fsmsadf'."},
         {"no-graph.xml", "app.xml", "No architecture graph found."},
-        {"arch.xml", "nothing.xml", "Failed opening 'nothing.xml'."},
-        {"arch.xml", "malformed.xml", "Failed opening 'malformed.xml'."},
+        {"arch.xml", "nothing.xml", "Failed opening 'nothing.xml'.\nnothing.xml: No such file or directory"},
+        {"arch.xml", "malformed.xml",
+         "Failed opening 'malformed.xml'.\nmalformed.xml:5: Opening and ending tag mismatch: applicationGraph line 4 and ryvo"},
         {"arch.xml", "wrong-root.xml", "Root element in file 'wrong-root.xml' is not of type 'fsmsadf'."},
         {"arch.xml", "no-graph.xml", "No application graph found."},
         {"arch.xml", "initial-without-appgraph.xml", "No application graph specified with the default mapping."},
@@ -391,10 +380,9 @@ TEST(DriverStepsTest, WritingResults)
     writeFile(dir.file("a.xml"), "<ryvo/>");
     Settings settings("fsmsadf", "flow");
     settings.applicationGraphFiles = {dir.file("a.xml")};
-    std::ofstream f;
-    EXPECT_EQ(errorOf([&] { openResultFile(settings, f, dir.file("no/dir/a.xml_out.xml")); }),
+    EXPECT_EQ(errorOf([&] { openResultFile(settings, dir.file("no/dir/a.xml_out.xml")); }),
               "Failed opening '" + dir.file("no/dir/a.xml_out.xml") + "'.");
-    EXPECT_EQ(errorOf([&] { openResultFile(settings, f, dir.file("a.xml")); }),
+    EXPECT_EQ(errorOf([&] { openResultFile(settings, dir.file("a.xml")); }),
               "Output file '" + dir.file("a.xml") + "' is the input document '" + dir.file("a.xml") + "'.");
     EXPECT_EQ(readFile(dir.file("a.xml")), "<ryvo/>");
 }

@@ -120,7 +120,7 @@ TEST(SettingsFileTest, ErrorTexts)
         std::string text;
         std::string message;
     } cases[] = {
-        {"<ryvo", "Failed opening '" + f + "'."},
+        {"<ryvo", "Failed opening '" + f + "'.\n" + f + ":1: Couldn't find end of Start Tag ryvo line 1"},
         {settingsText(minimalBody, "sdf"),
          "Root element in file '" + f + "' is not of type 'fsmsadf'."},
         {"<ryvo type=\"fsmsadf\"><settings type=\"x\"/></ryvo>",
@@ -206,10 +206,10 @@ TEST(EntryPointTest, MissingSettingsFile)
     TempDir dir;
     testutil::RunResult r = runProgram({}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Failed opening 'ryvo.opt'.\n");
+    EXPECT_EQ(r.err, "Failed opening 'ryvo.opt'.\nryvo.opt: No such file or directory\n");
     r = runProgram({"--settings", "none.opt"}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Failed opening 'none.opt'.\n");
+    EXPECT_EQ(r.err, "Failed opening 'none.opt'.\nnone.opt: No such file or directory\n");
 }
 
 TEST(EntryPointTest, OutputFileThatCannotBeOpenedIsAnError)

@@ -7,6 +7,7 @@
 #include "base/exception/exception.h"
 #include "base/xml/xml.h"
 #include "fsmsadf/base/xml_util.h"
+#include "fsmsadf/output/html/html.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
 
 namespace FSMSADF
@@ -58,10 +59,11 @@ void RyvoFlowBase::printState(std::ostream &out) const
     COutputDocument(out, doc.get());
 }
 
-// The HTML pages are not built yet: there is nothing to write, and no
-// directory is made for them.
-void RyvoFlowBase::writeHtml(const CString &)
+void RyvoFlowBase::writeHtml(const CString &directory)
 {
+    HtmlOutput html;
+    html.setOutputDirectory(directory);
+    html.writeAll(*this);
 }
 
 } // namespace FSMSADF

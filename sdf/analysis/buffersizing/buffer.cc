@@ -2,14 +2,33 @@
 #include "sdf/analysis/buffersizing/buffer.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <iostream>
+#include <thread>
 
 #include "base/exception/exception.h"
+#include "base/log/log.h"
 #include "base/math/fraction.h"
 #include "sdf/analysis/throughput/statespace.h"
 #include "sdf/base/timed/graph.h"
 
 namespace SDF
 {
+
+struct SDFstateSpaceBufferAnalysis::GraphPart
+{
+    SelfTimedGraph graph;
+    // One iteration of the whole graph is `scale` iterations of the part.
+    uint64_t scale = 1;
+    // The id in the whole graph of each of the part's channels.
+    std::vector<uint32_t> channels;
+    std::vector<unsigned int> minSz;
+    std::vector<unsigned int> minStep;
+    unsigned int lowerBoundSize = 0;
+    // In iterations of the whole graph, as the evaluations give it.
+    double maxThroughput = 0;
+    std::unique_ptr<DistributionEvaluator> evaluator;
+};
 
 namespace
 {
@@ -21,6 +40,46 @@ void deleteDistributions(SDFstateSpaceBufferAnalysis::Distribution *d)
         delete d;
         d = next;
     }
+}
+
+// The parts of g that no channel joins, each in ascending actor ids, in the
+// order of their first actors.
+std::vector<std::vector<uint32_t>> unconnectedParts(const SelfTimedGraph &g)
+{
+    const uint32_t none = ~uint32_t(0);
+    std::vector<std::vector<uint32_t>> neighbours(g.nrActors());
+    for (uint32_t c = 0; c < g.nrChannels(); c++)
+    {
+        neighbours[g.srcActor[c]].push_back(g.dstActor[c]);
+        neighbours[g.dstActor[c]].push_back(g.srcActor[c]);
+    }
+    std::vector<uint32_t> partOf(g.nrActors(), none);
+    std::vector<std::vector<uint32_t>> parts;
+    for (uint32_t root = 0; root < g.nrActors(); root++)
+    {
+        if (partOf[root] != none)
+            continue;
+        const uint32_t k = static_cast<uint32_t>(parts.size());
+        parts.emplace_back(1, root);
+        partOf[root] = k;
+        std::vector<uint32_t> todo(1, root);
+        while (!todo.empty())
+        {
+            const uint32_t a = todo.back();
+            todo.pop_back();
+            for (uint32_t b : neighbours[a])
+            {
+                if (partOf[b] == none)
+                {
+                    partOf[b] = k;
+                    parts[k].push_back(b);
+                    todo.push_back(b);
+                }
+            }
+        }
+        std::sort(parts[k].begin(), parts[k].end());
+    }
+    return parts;
 }
 } // namespace
 
@@ -54,8 +113,9 @@ double SDFstateSpaceBufferAnalysis::TransitionSystem::runUntilRecurrence(const s
 }
 
 SDFstateSpaceBufferAnalysis::SDFstateSpaceBufferAnalysis()
-    : graph(nullptr), distributionSets(nullptr), currentSet(nullptr), lowerBoundSize(0), maxThroughput(0),
-      storedStates(0), searchDone(false)
+    : graph(nullptr), part(nullptr), distributionSets(nullptr), currentSet(nullptr), lowerBoundSize(0),
+      maxThroughput(0), storedStates(0), searchDone(false), combined(false), partsExplored(false),
+      evaluationBudget(defaultEvaluationBudget), workers(0), evaluations(0), allowance(0), budgetExhausted(false)
 {
 }
 
@@ -64,12 +124,19 @@ SDFstateSpaceBufferAnalysis::~SDFstateSpaceBufferAnalysis()
     delete distributionSets;
 }
 
+void SDFstateSpaceBufferAnalysis::setEvaluationBudget(uint64_t budget)
+{
+    evaluationBudget = std::max<uint64_t>(budget, 1);
+}
+
 void SDFstateSpaceBufferAnalysis::reset(TimedSDFgraph *g)
 {
     delete distributionSets;
     distributionSets = nullptr;
     currentSet = nullptr;
-    transitionSystem.reset();
+    parts.clear();
+    part = nullptr;
+    unexplored.clear();
     graph = g;
     minSz.clear();
     minStep.clear();
@@ -77,6 +144,11 @@ void SDFstateSpaceBufferAnalysis::reset(TimedSDFgraph *g)
     maxThroughput = 0;
     storedStates = 0;
     searchDone = false;
+    combined = false;
+    partsExplored = false;
+    evaluations = 0;
+    allowance = 0;
+    budgetExhausted = false;
 }
 
 SDFstateSpaceBufferAnalysis::DistributionSet *SDFstateSpaceBufferAnalysis::analyze(TimedSDFgraph *g,
@@ -84,9 +156,9 @@ SDFstateSpaceBufferAnalysis::DistributionSet *SDFstateSpaceBufferAnalysis::analy
 {
     reset(g);
     computeBounds();
-    transitionSystem = std::make_unique<TransitionSystem>(g);
-    exploreDistributionSets(throughputBound);
-    transitionSystem.reset();
+    exploreParts(throughputBound);
+    parts.clear();
+    part = nullptr;
     // The caller owns the result from here on.
     DistributionSet *result = distributionSets;
     distributionSets = nullptr;
@@ -95,19 +167,22 @@ SDFstateSpaceBufferAnalysis::DistributionSet *SDFstateSpaceBufferAnalysis::analy
 
 void SDFstateSpaceBufferAnalysis::computeBounds()
 {
-    SDFstateSpaceThroughputAnalysis throughput;
-    maxThroughput = throughput.analyze(graph);
-    storedStates += throughput.nrStoredStates();
+    SelfTimedGraph whole = flattenGraph(graph);
+    const std::vector<ComponentThroughput> components = componentThroughputs(graph, whole, storedStates);
+    ThroughputRatio maxRatio = unboundedThroughput();
+    for (const ComponentThroughput &c : components)
+        if (c.throughput < maxRatio)
+            maxRatio = c.throughput;
+    maxThroughput = maxRatio.value();
 
-    for (auto it = graph->channelsBegin(); it != graph->channelsEnd(); ++it)
+    for (uint32_t c = 0; c < whole.nrChannels(); c++)
     {
-        const SDFchannel *c = *it;
-        const unsigned int p = c->getSrcPort()->getRate();
-        const unsigned int q = c->getDstPort()->getRate();
-        const unsigned int d = c->getInitialTokens();
+        const unsigned int p = whole.srcRate[c];
+        const unsigned int q = whole.dstRate[c];
+        const unsigned int d = whole.initialTokens[c];
         const unsigned int s = gcd(p, q);
         minStep.push_back(s);
-        if (c->getSrcActor()->getId() == c->getDstActor()->getId())
+        if (whole.isSelfLoop(c))
             // A firing claims its output space at its start and frees its
             // input tokens' space only at its end.
             minSz.push_back(p + std::max(q, d));
@@ -115,6 +190,55 @@ void SDFstateSpaceBufferAnalysis::computeBounds()
             minSz.push_back(std::max(d, p + q - s + d % s));
         lowerBoundSize += minSz.back();
     }
+
+    unsigned int nrWorkers = workers != 0 ? workers : std::thread::hardware_concurrency();
+    nrWorkers = std::max(nrWorkers, 1u);
+    const std::vector<std::vector<uint32_t>> actorsOfParts = unconnectedParts(whole);
+    if (actorsOfParts.size() == 1)
+    {
+        auto p = std::make_unique<GraphPart>();
+        p->graph = std::move(whole);
+        for (uint32_t c = 0; c < p->graph.nrChannels(); c++)
+            p->channels.push_back(c);
+        p->minSz = minSz;
+        p->minStep = minStep;
+        p->lowerBoundSize = lowerBoundSize;
+        p->maxThroughput = maxThroughput;
+        parts.push_back(std::move(p));
+    }
+    else
+    {
+        // The part of each actor, to find the part of each component and
+        // channel; a part's channels keep their order (partGraphs).
+        std::vector<uint32_t> partOf(whole.nrActors());
+        for (uint32_t k = 0; k < actorsOfParts.size(); k++)
+            for (uint32_t a : actorsOfParts[k])
+                partOf[a] = k;
+        std::vector<uint64_t> scales;
+        std::vector<SelfTimedGraph> graphs = partGraphs(whole, actorsOfParts, scales);
+        for (uint32_t k = 0; k < graphs.size(); k++)
+        {
+            auto p = std::make_unique<GraphPart>();
+            p->graph = std::move(graphs[k]);
+            p->scale = scales[k];
+            ThroughputRatio partMax = unboundedThroughput();
+            for (const ComponentThroughput &c : components)
+                if (partOf[c.actors[0]] == k && c.throughput < partMax)
+                    partMax = c.throughput;
+            p->maxThroughput = partMax.value();
+            parts.push_back(std::move(p));
+        }
+        for (uint32_t c = 0; c < whole.nrChannels(); c++)
+        {
+            GraphPart &p = *parts[partOf[whole.srcActor[c]]];
+            p.channels.push_back(c);
+            p.minSz.push_back(minSz[c]);
+            p.minStep.push_back(minStep[c]);
+            p.lowerBoundSize += minSz[c];
+        }
+    }
+    for (std::unique_ptr<GraphPart> &p : parts)
+        p->evaluator = std::make_unique<DistributionEvaluator>(p->graph, p->scale, nrWorkers);
 }
 
 SDFstateSpaceBufferAnalysis::Distribution *SDFstateSpaceBufferAnalysis::newDistribution(
@@ -126,73 +250,138 @@ SDFstateSpaceBufferAnalysis::Distribution *SDFstateSpaceBufferAnalysis::newDistr
     return d;
 }
 
+bool SDFstateSpaceBufferAnalysis::stopsAt(const DistributionSet *set, double throughputBound, double maxThr)
+{
+    // With a maximal throughput of 0 every distribution deadlocks: no
+    // larger size can do better, also when the bound is 0.
+    return (throughputBound <= set->thr || set->thr == maxThr) &&
+           (throughputBound != 0 || set->thr > 0 || maxThr == 0);
+}
+
+void SDFstateSpaceBufferAnalysis::exploreParts(double throughputBound)
+{
+    std::vector<std::unique_ptr<DistributionSet>> fronts;
+    for (size_t k = 0; k < parts.size(); k++)
+    {
+        part = parts[k].get();
+        // Every later part keeps one evaluation for its lower bound, so
+        // that each part has a point to combine.
+        const uint64_t reserved = parts.size() - 1 - k;
+        allowance = evaluationBudget > evaluations + reserved ? evaluationBudget - evaluations - reserved : 1;
+        exploreDistributionSets(throughputBound);
+        fronts.emplace_back(distributionSets);
+        distributionSets = nullptr;
+        unexplored.clear();
+    }
+    part = nullptr;
+    if (fronts.size() == 1)
+        distributionSets = fronts[0].release();
+    else
+        combineFronts(fronts, throughputBound);
+    zeroDeadlockedFirstSet();
+    if (budgetExhausted)
+        warnBudgetSpent();
+}
+
 void SDFstateSpaceBufferAnalysis::exploreDistributionSets(double throughputBound)
 {
-    insertDistribution(newDistribution(lowerBoundSize, minSz));
+    insertDistribution(newDistribution(part->lowerBoundSize, part->minSz));
 
     DistributionSet *set = distributionSets;
     DistributionSet *stop = nullptr;
     while (set != nullptr)
     {
         exploreDistributionSet(set);
-        // With a maximal throughput of 0 every distribution deadlocks: no
-        // larger size can do better, also when the bound is 0.
-        if ((throughputBound <= set->thr || set->thr == maxThroughput) &&
-            (throughputBound != 0 || set->thr > 0 || maxThroughput == 0))
+        if (stopsAt(set, throughputBound, part->maxThroughput))
         {
             stop = set;
             break;
         }
         DistributionSet *next = set->next;
+        if (budgetExhausted)
+        {
+            // The sets after this one were never evaluated.
+            stop = set->distributions != nullptr ? set : set->prev;
+            if (set->distributions == nullptr)
+                removeDistributionSet(set);
+            break;
+        }
         if (set->distributions == nullptr)
             removeDistributionSet(set);
         set = next;
     }
     if (stop != nullptr)
         deleteSetsAfter(stop);
-    zeroDeadlockedFirstSet();
 }
 
 void SDFstateSpaceBufferAnalysis::exploreDistributionSet(DistributionSet *set)
 {
     // Expansion inserts only larger distributions, into later sets, so this
     // set's list does not change during the walk.
+    unexplored.erase(set->sz);
+    evaluateDistributions(set);
     for (Distribution *d = set->distributions; d != nullptr; d = d->next)
         expandDistribution(d, set);
     pruneDistributionSet(set);
 }
 
-void SDFstateSpaceBufferAnalysis::expandDistribution(Distribution *d, DistributionSet *set)
+void SDFstateSpaceBufferAnalysis::evaluateDistributions(DistributionSet *set)
 {
-    evaluateDistribution(d);
-    if (set->thr < d->thr)
-        set->thr = d->thr;
-
-    for (unsigned int i = 0; i < d->dependencies.size(); i++)
+    jobs.clear();
+    Distribution *d = set->distributions;
+    for (; d != nullptr && jobs.size() < allowance; d = d->next)
+        jobs.push_back(DistributionEvaluator::Job{&d->sp, 0, &d->dependencies});
+    if (d != nullptr)
     {
-        if (!d->dependencies[i])
-            continue;
-        const SDFchannel *c = graph->getChannel(i);
-        if (c->getSrcActor()->getId() == c->getDstActor()->getId())
-            continue;
-        Distribution *larger = newDistribution(d->sz + minStep[i], d->sp);
-        larger->sp[i] += minStep[i];
-        if (!insertDistribution(larger))
-            delete larger;
+        // Out of budget: what was not evaluated has no throughput to keep.
+        budgetExhausted = true;
+        if (d->prev != nullptr)
+            d->prev->next = nullptr;
+        else
+            set->distributions = nullptr;
+        deleteDistributions(d);
+    }
+    const uint64_t before = part->evaluator->nrStoredStates();
+    part->evaluator->evaluate(jobs);
+    storedStates += part->evaluator->nrStoredStates() - before;
+    evaluations += jobs.size();
+    allowance -= jobs.size();
+    d = set->distributions;
+    for (const DistributionEvaluator::Job &job : jobs)
+    {
+        d->thr = job.thr;
+        d = d->next;
     }
 }
 
-void SDFstateSpaceBufferAnalysis::evaluateDistribution(Distribution *d)
+void SDFstateSpaceBufferAnalysis::expandDistribution(Distribution *d, DistributionSet *set)
 {
-    d->dependencies.assign(d->sp.size(), false);
-    d->thr = transitionSystem->runUntilRecurrence(d->sp, d->dependencies);
-    storedStates += transitionSystem->nrStoredStates();
+    if (set->thr < d->thr)
+        set->thr = d->thr;
+    // The larger distributions of a search that has run out of budget
+    // would never be evaluated.
+    if (budgetExhausted)
+        return;
+    for (unsigned int i = 0; i < d->dependencies.size(); i++)
+    {
+        if (!d->dependencies[i] || part->graph.isSelfLoop(i))
+            continue;
+        // A duplicate would be refused: do not build it.
+        const auto known = unexplored.find(d->sz + part->minStep[i]);
+        if (known != unexplored.end() && known->second.count(Enlarged{&d->sp, i, part->minStep[i]}) != 0)
+            continue;
+        Distribution *larger = newDistribution(d->sz + part->minStep[i], d->sp);
+        larger->sp[i] += part->minStep[i];
+        if (!insertDistribution(larger))
+            delete larger;
+    }
 }
 
 bool SDFstateSpaceBufferAnalysis::insertDistribution(Distribution *d)
 {
     if (distributionSets == nullptr)
     {
+        unexplored[d->sz].insert(d);
         distributionSets = new DistributionSet;
         distributionSets->sz = d->sz;
         distributionSets->distributions = d;
@@ -207,9 +396,8 @@ bool SDFstateSpaceBufferAnalysis::insertDistribution(Distribution *d)
 
     if (t->sz == d->sz)
     {
-        for (const Distribution *e = t->distributions; e != nullptr; e = e->next)
-            if (e->sp == d->sp)
-                return false;
+        if (!unexplored[d->sz].insert(d).second)
+            return false;
         d->prev = nullptr;
         d->next = t->distributions;
         if (t->distributions != nullptr)
@@ -218,6 +406,7 @@ bool SDFstateSpaceBufferAnalysis::insertDistribution(Distribution *d)
         return true;
     }
 
+    unexplored[d->sz].insert(d);
     DistributionSet *s = new DistributionSet;
     s->sz = d->sz;
     s->distributions = d;
@@ -272,8 +461,42 @@ void SDFstateSpaceBufferAnalysis::removeDistributionSet(DistributionSet *set)
     delete set;
 }
 
+namespace
+{
+// FNV-1a over the channel sizes.
+template <class Sizes> size_t hashSizes(size_t n, const Sizes &at)
+{
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (size_t c = 0; c < n; c++)
+        h = (h ^ at(c)) * 0x100000001b3ULL;
+    return static_cast<size_t>(h);
+}
+} // namespace
+
+size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Distribution *d) const
+{
+    return hashSizes(d->sp.size(), [d](size_t c) { return d->sp[c]; });
+}
+
+size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Enlarged &e) const
+{
+    return hashSizes(e.sp->size(), [&e](size_t c) { return e.at(c); });
+}
+
+bool SDFstateSpaceBufferAnalysis::SizesEqual::operator()(const Enlarged &e, const Distribution *d) const
+{
+    if (d->sp.size() != e.sp->size())
+        return false;
+    for (size_t c = 0; c < d->sp.size(); c++)
+        if (d->sp[c] != e.at(c))
+            return false;
+    return true;
+}
+
 void SDFstateSpaceBufferAnalysis::deleteSetsAfter(DistributionSet *set)
 {
+    // Only the walk's end deletes later sets: nothing is inserted after it.
+    unexplored.clear();
     DistributionSet *rest = set->next;
     set->next = nullptr;
     delete rest;
@@ -292,20 +515,146 @@ void SDFstateSpaceBufferAnalysis::zeroDeadlockedFirstSet()
     }
 }
 
+void SDFstateSpaceBufferAnalysis::combineFronts(const std::vector<std::unique_ptr<DistributionSet>> &fronts,
+                                                double throughputBound)
+{
+    // The graph reaches throughput t with the smallest set of each part
+    // that reaches t; every throughput of a part's point is a candidate.
+    // The part whose point it is takes exactly that point, so the combined
+    // set reaches exactly t; and the next candidate changes that part's
+    // point, so the combined sizes grow strictly.
+    std::vector<double> candidates;
+    for (const std::unique_ptr<DistributionSet> &front : fronts)
+        for (const DistributionSet *s = front.get(); s != nullptr; s = s->next)
+            candidates.push_back(s->thr);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+    const size_t nrChannels = minSz.size();
+    std::vector<const DistributionSet *> chosen;
+    for (const std::unique_ptr<DistributionSet> &front : fronts)
+        chosen.push_back(front.get());
+    DistributionSet *last = nullptr;
+    for (double t : candidates)
+    {
+        bool reached = true;
+        for (const DistributionSet *&s : chosen)
+        {
+            while (s != nullptr && s->thr < t)
+                s = s->next;
+            reached = reached && s != nullptr;
+        }
+        if (!reached)
+            break;
+
+        DistributionSet *set = new DistributionSet;
+        set->thr = t;
+        for (const DistributionSet *s : chosen)
+            set->sz += s->sz;
+        set->prev = last;
+        if (last != nullptr)
+            last->next = set;
+        else
+            distributionSets = set;
+        last = set;
+
+        // Every combination of the parts' distributions, the last part's
+        // varying fastest, each part's in its list order.
+        std::vector<const Distribution *> pick;
+        for (const DistributionSet *s : chosen)
+            pick.push_back(s->distributions);
+        Distribution *tail = nullptr;
+        for (;;)
+        {
+            Distribution *d = newDistribution(set->sz, std::vector<unsigned int>(nrChannels, 0));
+            d->thr = t;
+            d->dependencies.assign(nrChannels, false);
+            for (size_t k = 0; k < parts.size(); k++)
+            {
+                for (size_t i = 0; i < parts[k]->channels.size(); i++)
+                {
+                    d->sp[parts[k]->channels[i]] = pick[k]->sp[i];
+                    d->dependencies[parts[k]->channels[i]] = pick[k]->dependencies[i];
+                }
+            }
+            d->prev = tail;
+            if (tail != nullptr)
+                tail->next = d;
+            else
+                set->distributions = d;
+            tail = d;
+
+            // The next combination, like an odometer.
+            bool more = false;
+            for (size_t k = parts.size(); k-- > 0 && !more;)
+            {
+                pick[k] = pick[k]->next;
+                more = pick[k] != nullptr;
+                if (!more)
+                    pick[k] = chosen[k]->distributions;
+            }
+            if (!more)
+                break;
+        }
+        if (stopsAt(set, throughputBound, maxThroughput))
+            break;
+    }
+}
+
+void SDFstateSpaceBufferAnalysis::warnBudgetSpent() const
+{
+    logWarning("The storage exploration of graph " + quoted(graph->getName()) + " stopped after " +
+                   CString(static_cast<unsigned long long>(evaluations)) +
+                   " evaluated distributions, its budget; the Pareto points found so far are kept.",
+               0, std::cerr);
+}
+
 void SDFstateSpaceBufferAnalysis::initSearch(TimedSDFgraph *g)
 {
     reset(g);
     computeBounds();
-    transitionSystem = std::make_unique<TransitionSystem>(g);
+    if (parts.size() > 1)
+    {
+        // The combination needs the parts' whole fronts: the first call
+        // of findNextDistributionSet explores them.
+        combined = true;
+        return;
+    }
+    part = parts[0].get();
+    allowance = evaluationBudget;
     insertDistribution(newDistribution(lowerBoundSize, minSz));
+}
+
+SDFstateSpaceBufferAnalysis::DistributionSet *SDFstateSpaceBufferAnalysis::nextCombinedSet()
+{
+    if (!partsExplored)
+    {
+        exploreParts(DBL_MAX);
+        partsExplored = true;
+    }
+    const double reached = currentSet != nullptr ? currentSet->thr : 0;
+    DistributionSet *set = currentSet != nullptr ? currentSet->next : distributionSets;
+    while (set != nullptr && !(set->thr > reached || maxThroughput == 0))
+        set = set->next;
+    if (set == nullptr)
+        searchDone = true;
+    currentSet = set;
+    return set;
 }
 
 SDFstateSpaceBufferAnalysis::DistributionSet *SDFstateSpaceBufferAnalysis::findNextDistributionSet()
 {
-    if (transitionSystem == nullptr || searchDone)
+    if (parts.empty() || searchDone)
         return nullptr;
     if (currentSet != nullptr && currentSet->thr == maxThroughput)
         return nullptr;
+    if (combined)
+        return nextCombinedSet();
+    if (budgetExhausted)
+    {
+        searchDone = true;
+        return nullptr;
+    }
 
     const double reached = currentSet != nullptr ? currentSet->thr : 0;
     DistributionSet *set = currentSet != nullptr ? currentSet->next : distributionSets;
@@ -315,13 +664,24 @@ SDFstateSpaceBufferAnalysis::DistributionSet *SDFstateSpaceBufferAnalysis::findN
         if (set->thr > reached || maxThroughput == 0)
             break;
         DistributionSet *next = set->next;
+        DistributionSet *kept = set->distributions != nullptr ? set : set->prev;
         if (set->distributions == nullptr)
             removeDistributionSet(set);
+        if (budgetExhausted)
+        {
+            // Nothing after this point was evaluated.
+            if (kept != nullptr)
+                deleteSetsAfter(kept);
+            set = nullptr;
+            break;
+        }
         set = next;
     }
-    if (set != nullptr && set->thr == maxThroughput)
+    if (set != nullptr && (set->thr == maxThroughput || budgetExhausted))
         deleteSetsAfter(set);
     zeroDeadlockedFirstSet();
+    if (budgetExhausted)
+        warnBudgetSpent();
     // Once the walk has run out of sets, starting it again from the first
     // set would only find the same points again.
     if (set == nullptr)

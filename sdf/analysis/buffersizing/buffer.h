@@ -9,17 +9,52 @@
 // stops at the first size that reaches the throughput bound or the
 // maximal throughput of the graph.
 //
+// The distributions of one set are evaluated together, on several threads
+// (DistributionEvaluator), and then walked in list order, so the result
+// does not depend on the number of threads. The number of evaluations is
+// bounded (a budget, the same on every machine): the search grows
+// combinatorially with the channels on dependency cycles. A graph whose
+// parts no channel joins is explored one part at a time, and the fronts
+// are combined: sizes add up, the throughput is the smallest of the parts,
+// and a combined set lists every combination of the parts' distributions
+// (the last part's varying fastest).
+//
 // The sets form a doubly linked list in increasing size; each set's
 // distributions a doubly linked list, newest first. Deleting a set deletes
 // its distributions and every set after it, so the first set owns the
 // whole result: wrap it in std::unique_ptr at once.
+//
+// Contract of SDFstateSpaceBufferAnalysis:
+// - Call order: setEvaluationBudget() and setWorkers() when the defaults
+//   do not fit; then analyze() any number of times, or initSearch()
+//   followed by findNextDistributionSet() until it returns none. The
+//   getters report on the last search; a new search starts from scratch.
+//   One search at a time per object; its worker threads end with it.
+// - Input: a timed SDF graph that the throughput analysis accepts (see
+//   statespace.h) and in which every actor has an input channel (the
+//   memory dimensioning adds a self-loop with one token to each); errors
+//   throw CException naming the graph. The graph is only read, and must
+//   stay unchanged during an incremental search.
+// - Output: analyze() returns the first set, which the caller owns with
+//   the whole list; sizes are by channel id, throughputs in iterations of
+//   the whole graph. findNextDistributionSet() returns sets this object
+//   owns until the next search or its destruction.
+// - When the budget is spent, the search stops with a warning on standard
+//   error naming the graph and keeps the Pareto points found so far.
+// - Use:
+//     SDFstateSpaceBufferAnalysis analysis;
+//     std::unique_ptr<SDFstateSpaceBufferAnalysis::DistributionSet> front(analysis.analyze(g, DBL_MAX));
+//     for (auto *s = front.get(); s != nullptr; s = s->next) use(s->sz, s->thr, s->distributions->sp);
 #ifndef RYVO_SDF_ANALYSIS_BUFFERSIZING_BUFFER_H
 #define RYVO_SDF_ANALYSIS_BUFFERSIZING_BUFFER_H
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "sdf/analysis/buffersizing/evaluator.h"
 #include "sdf/analysis/throughput/selftimed.h"
 
 namespace SDF
@@ -101,9 +136,24 @@ public:
     // The same search one Pareto point at a time: each call to
     // findNextDistributionSet returns the next set with a higher throughput,
     // or none when the maximal throughput has been reached. The sets stay
-    // owned by this object until the next search or its destruction.
+    // owned by this object until the next search or its destruction. For
+    // a graph of several unconnected parts the first call explores every
+    // part to its maximal throughput; the calls walk the combined points.
     void initSearch(TimedSDFgraph *g);
     DistributionSet *findNextDistributionSet();
+
+    // Evaluated distributions after which a search stops, the same on
+    // every machine. Generous: a ring of 50 actors with self-loops needs
+    // 131071, the graphs the memory dimensioning usually explores far
+    // fewer; a search that grows combinatorially stops within a few
+    // minutes even when each evaluation takes a millisecond.
+    static constexpr uint64_t defaultEvaluationBudget = 150000;
+    // At least 1; applies to the searches started afterwards.
+    void setEvaluationBudget(uint64_t budget);
+    uint64_t getEvaluationBudget() const { return evaluationBudget; }
+    // Threads that evaluate at once; 0 (the default) takes the number of
+    // hardware threads. The result is the same for every number.
+    void setWorkers(unsigned int n) { workers = n; }
 
     // Figures of the last search.
     double getMaxThroughput() const { return maxThroughput; }
@@ -112,14 +162,26 @@ public:
     const std::vector<unsigned int> &getSizeSteps() const { return minStep; }
     // States stored over all evaluations of the last search.
     uint64_t nrStoredStates() const { return storedStates; }
+    // Distributions evaluated by the last search, and whether it stopped
+    // because that reached the budget.
+    uint64_t nrEvaluations() const { return evaluations; }
+    bool budgetSpent() const { return budgetExhausted; }
 
 private:
+    // One part of the graph that no channel joins to the rest, explored
+    // on its own (the whole graph when it is connected).
+    struct GraphPart;
+
     void reset(TimedSDFgraph *g);
+    // Computes the bounds and the maximal throughput of the whole graph and
+    // of its parts, and prepares the exploration of each part.
     void computeBounds();
     void exploreDistributionSets(double throughputBound);
     void exploreDistributionSet(DistributionSet *set);
     void expandDistribution(Distribution *d, DistributionSet *set);
-    void evaluateDistribution(Distribution *d);
+    // Evaluates the set's distributions in list order, as many as the
+    // budget allows; deletes those left unevaluated when it runs out.
+    void evaluateDistributions(DistributionSet *set);
     bool insertDistribution(Distribution *d);
     void pruneDistributionSet(DistributionSet *set);
     Distribution *newDistribution(unsigned int sz, const std::vector<unsigned int> &sp);
@@ -129,9 +191,20 @@ private:
     void deleteSetsAfter(DistributionSet *set);
     // A first set of throughput 0 is reported as size 0, all channels 0.
     void zeroDeadlockedFirstSet();
+    // Explores every part to the bound and puts the combined front into
+    // the list of sets.
+    void exploreParts(double throughputBound);
+    void combineFronts(const std::vector<std::unique_ptr<DistributionSet>> &fronts, double throughputBound);
+    // The stop rule of the walk, for a search whose maximal throughput is
+    // maxThr.
+    static bool stopsAt(const DistributionSet *set, double throughputBound, double maxThr);
+    DistributionSet *nextCombinedSet();
+    void warnBudgetSpent() const;
 
     TimedSDFgraph *graph;
-    std::unique_ptr<TransitionSystem> transitionSystem;
+    std::vector<std::unique_ptr<GraphPart>> parts;
+    // The part being explored.
+    GraphPart *part;
     DistributionSet *distributionSets;
     DistributionSet *currentSet;
     std::vector<unsigned int> minSz;
@@ -141,6 +214,46 @@ private:
     uint64_t storedStates;
     // The incremental search has run out of sets.
     bool searchDone;
+    // The incremental search walks the combined front of several parts,
+    // explored by its first step.
+    bool combined;
+    bool partsExplored;
+    uint64_t evaluationBudget;
+    unsigned int workers;
+    uint64_t evaluations;
+    // Evaluations the part being explored may still make.
+    uint64_t allowance;
+    bool budgetExhausted;
+    std::vector<DistributionEvaluator::Job> jobs;
+
+    // The distributions of every set not yet explored, by total size, to
+    // refuse a duplicate in constant expected time: the sets of a large
+    // graph hold tens of thousands. Only unexplored sets receive new
+    // distributions, so a set's entry goes when its exploration starts.
+    // The sizes of a distribution one step larger on one channel, looked
+    // up before it is made: most expansions reach a distribution that an
+    // earlier one of the same set made already.
+    struct Enlarged
+    {
+        const std::vector<unsigned int> *sp;
+        uint32_t channel;
+        unsigned int step;
+        unsigned int at(size_t c) const { return (*sp)[c] + (c == channel ? step : 0); }
+    };
+    struct SizesHash
+    {
+        typedef void is_transparent;
+        size_t operator()(const Distribution *d) const;
+        size_t operator()(const Enlarged &e) const;
+    };
+    struct SizesEqual
+    {
+        typedef void is_transparent;
+        bool operator()(const Distribution *a, const Distribution *b) const { return a->sp == b->sp; }
+        bool operator()(const Enlarged &e, const Distribution *d) const;
+        bool operator()(const Distribution *d, const Enlarged &e) const { return (*this)(e, d); }
+    };
+    std::unordered_map<unsigned int, std::unordered_set<const Distribution *, SizesHash, SizesEqual>> unexplored;
 };
 
 } // namespace SDF

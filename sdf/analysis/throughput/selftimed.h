@@ -1,11 +1,6 @@
-// Self-timed execution of a timed SDF graph, the engine under both
-// state-space analyses (throughput with unbounded channels, and storage
-// distributions with bounded ones).
-//
-// SelfTimedGraph is the graph flattened to ids: per actor its execution
-// time and its in and out ports (channel id, rate), per channel its ends,
-// rates and initial tokens, and the repetition vector. Actor and channel
-// ids are list positions.
+// Self-timed execution of a flattened timed SDF graph (flatgraph.h), the
+// engine under both state-space analyses (throughput with unbounded
+// channels, and storage distributions with bounded ones).
 //
 // SelfTimedExecution runs the graph event by event: every actor starts as
 // many firings as its inputs (and, bounded, its output space) allow, the
@@ -14,64 +9,27 @@
 // StateStore until one recurs. Firings of one actor all last as long, so
 // its ongoing firings are a queue of runs (end time, count) in end order;
 // free space is not stored, because with fixed channel sizes it follows
-// from the tokens and the ongoing firings.
+// from the tokens and the ongoing firings. Bounded runs find the channels
+// that limit them with StorageDependencies (dependencies.h).
+//
+// Guarantees: a run ends (recurrence or deadlock) on every graph that
+// passes the checks, its result is an exact ratio, and equal inputs give
+// equal results and flags, whatever ran on the same object before.
 #ifndef RYVO_SDF_ANALYSIS_THROUGHPUT_SELFTIMED_H
 #define RYVO_SDF_ANALYSIS_THROUGHPUT_SELFTIMED_H
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "base/string/cstring.h"
+#include "sdf/analysis/throughput/dependencies.h"
+#include "sdf/analysis/throughput/flatgraph.h"
 #include "sdf/analysis/throughput/statestore.h"
 
 namespace SDF
 {
-
-class TimedSDFgraph;
-
-struct SelfTimedGraph
-{
-    struct Port
-    {
-        uint32_t channel;
-        uint32_t rate;
-    };
-
-    CString name;
-    std::vector<CString> actorNames;
-    std::vector<uint32_t> execTime;
-    std::vector<uint64_t> repetitions;
-    // The ports of actor a are inPorts[inBegin[a] .. inBegin[a + 1]) and
-    // likewise for out ports, in the actor's port order.
-    std::vector<uint32_t> inBegin;
-    std::vector<Port> inPorts;
-    std::vector<uint32_t> outBegin;
-    std::vector<Port> outPorts;
-    std::vector<uint32_t> srcActor;
-    std::vector<uint32_t> dstActor;
-    std::vector<uint32_t> srcRate;
-    std::vector<uint32_t> dstRate;
-    std::vector<uint32_t> initialTokens;
-
-    uint32_t nrActors() const { return static_cast<uint32_t>(execTime.size()); }
-    uint32_t nrChannels() const { return static_cast<uint32_t>(srcActor.size()); }
-    bool isSelfLoop(uint32_t c) const { return srcActor[c] == dstActor[c]; }
-};
-
-// Flattens g and computes its repetition vector. Throws CException naming
-// the graph when it cannot be executed: no actors, ids that are not list
-// positions, an actor that is not timed, a port without channel or with
-// rate 0, or inconsistent rates (all-zero repetition vector).
-SelfTimedGraph flattenGraph(const TimedSDFgraph *g);
-
-// One graph per part of a partition of g's actors (each part in ascending
-// ids): the part's actors and the channels between them, renumbered 0.. in
-// order. Its repetition vector is g's restricted to the part and divided
-// by their gcd, which is stored in scales. Linear in the size of g.
-std::vector<SelfTimedGraph> partGraphs(const SelfTimedGraph &g, const std::vector<std::vector<uint32_t>> &parts,
-                                       std::vector<uint64_t> &scales);
 
 // A throughput as an exact ratio of iterations to time. Equal ratios give
 // bit-identical doubles, because value() reduces the ratio first and then
@@ -153,6 +111,11 @@ private:
     void checkExecutable() const;
     void reset();
     void endFirings(uint32_t a, uint64_t n);
+    // Adds n times the rate of each of a's ports (ports[begin[a] ..
+    // begin[a + 1])) to `amounts` of its channel, and makes the actor at
+    // the channel's far end a candidate.
+    void release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin, uint32_t a,
+                 uint64_t n, std::vector<uint64_t> &amounts, const std::vector<uint32_t> &farActor);
     void startFirings(uint32_t a);
     void addCandidate(uint32_t a);
     void touch(uint32_t c);
@@ -163,16 +126,9 @@ private:
     // when the run is over.
     bool completeIteration(std::vector<bool> *dependencies);
 
-    // Dependency table between actors, kept sparse: one entry per ordered
-    // pair of actors joined by a channel (either direction), sorted by
-    // neighbour id, each with its mirror entry and the channels that run
-    // from the first actor to the second.
-    void buildDependencyTable();
-    void checkConnected() const;
-    uint32_t findEntry(uint32_t a, uint32_t b) const;
+    // On the deadlocked state: every channel short of tokens or space is
+    // a wait; flags the channels of the cycles of these waits.
     void markDeadlockDependencies(std::vector<bool> &dependencies);
-    void findDependencyCycles(std::vector<bool> &dependencies);
-    void flagEntry(uint32_t e, std::vector<bool> &dependencies) const;
 
     const SelfTimedGraph &graph;
     uint32_t refActor;
@@ -191,6 +147,9 @@ private:
     std::vector<uint64_t> candidateMark;
     uint64_t candidateEpoch;
     uint64_t stepNo;
+    // Whether this step keeps the tokens and space of the channels it
+    // changes as they were before it (touch).
+    bool tracking = false;
     std::vector<uint64_t> touchedAt;
     std::vector<uint64_t> prevCh;
     std::vector<uint64_t> prevSp;
@@ -204,14 +163,9 @@ private:
     std::string recurrent;
     ThroughputRatio result;
 
-    std::vector<uint32_t> adjBegin;
-    std::vector<uint32_t> adjNode;
-    std::vector<uint32_t> adjMirror;
-    std::vector<uint32_t> adjChBegin;
-    std::vector<uint32_t> adjCh;
-    std::vector<uint32_t> entrySrcToDst;
-    std::vector<uint32_t> entryDstToSrc;
-    std::vector<uint8_t> dep;
+    // Built by the first bounded run, with whether the graph is connected.
+    std::unique_ptr<StorageDependencies> deps;
+    bool connected = false;
     // Per channel: its free space decided, at some start, how many firings
     // its producer started.
     std::vector<uint8_t> spaceLimited;

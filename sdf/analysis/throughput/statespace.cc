@@ -11,12 +11,6 @@
 namespace SDF
 {
 
-namespace
-{
-// The result when nothing limits the throughput.
-const ThroughputRatio unbounded{2147483647, 1};
-} // namespace
-
 SDFstateSpaceThroughputAnalysis::TransitionSystem::TransitionSystem(TimedSDFgraph *g) : graph(g)
 {
     flat = std::make_unique<SelfTimedGraph>(flattenGraph(g));
@@ -43,17 +37,34 @@ ThroughputRatio SDFstateSpaceThroughputAnalysis::analyzeRatio(TimedSDFgraph *g)
 {
     storedStates = 0;
     const SelfTimedGraph flat = flattenGraph(g);
-    const SDFcomponents components = stronglyConnectedComponents(g);
+    ThroughputRatio result = unboundedThroughput();
+    for (const ComponentThroughput &c : componentThroughputs(g, flat, storedStates))
+        if (c.throughput < result)
+            result = c.throughput;
+    return result;
+}
 
+ThroughputRatio unboundedThroughput()
+{
+    return ThroughputRatio{2147483647, 1};
+}
+
+std::vector<ComponentThroughput> componentThroughputs(TimedSDFgraph *g, const SelfTimedGraph &flat,
+                                                      uint64_t &storedStates)
+{
+    const SDFcomponents components = stronglyConnectedComponents(g);
+    std::vector<ComponentThroughput> result;
     if (components.size() == 1)
     {
         // A single actor without channels is never held back.
         if (flat.nrChannels() == 0)
-            return unbounded;
+            return result;
         SelfTimedExecution execution(flat);
-        const ThroughputRatio t = execution.run();
-        storedStates = execution.nrStoredStates();
-        return t;
+        result.push_back(ComponentThroughput{{}, execution.run()});
+        storedStates += execution.nrStoredStates();
+        for (uint32_t a = 0; a < flat.nrActors(); a++)
+            result.back().actors.push_back(a);
+        return result;
     }
 
     // Each component with a channel runs on its own; t iterations of the
@@ -71,7 +82,6 @@ ThroughputRatio SDFstateSpaceThroughputAnalysis::analyzeRatio(TimedSDFgraph *g)
     std::vector<uint64_t> scales;
     const std::vector<SelfTimedGraph> graphs = partGraphs(flat, parts, scales);
 
-    ThroughputRatio result = unbounded;
     for (size_t k = 0; k < graphs.size(); k++)
     {
         if (graphs[k].nrChannels() == 0)
@@ -80,8 +90,7 @@ ThroughputRatio SDFstateSpaceThroughputAnalysis::analyzeRatio(TimedSDFgraph *g)
         ThroughputRatio w = execution.run();
         storedStates += execution.nrStoredStates();
         w.time *= scales[k];
-        if (w < result)
-            result = w;
+        result.push_back(ComponentThroughput{parts[k], w});
     }
     return result;
 }

@@ -20,23 +20,30 @@ namespace SDF
 {
 
 // Builds one encoding in a buffer that keeps its capacity between states.
+// A number takes at most 10 bytes; the room for it is made before it is
+// written, so the bytes go straight into the buffer.
 class StateEncoder
 {
 public:
-    void clear() { buffer.clear(); }
+    void clear() { used = 0; }
     void put(uint64_t value)
     {
+        if (buffer.size() < used + 10)
+            buffer.resize(2 * (used + 10));
+        char *out = buffer.data() + used;
         while (value >= 0x80)
         {
-            buffer.push_back(static_cast<char>((value & 0x7f) | 0x80));
+            *out++ = static_cast<char>((value & 0x7f) | 0x80);
             value >>= 7;
         }
-        buffer.push_back(static_cast<char>(value));
+        *out++ = static_cast<char>(value);
+        used = static_cast<size_t>(out - buffer.data());
     }
-    std::string_view bytes() const { return buffer; }
+    std::string_view bytes() const { return std::string_view(buffer.data(), used); }
 
 private:
-    std::string buffer;
+    std::vector<char> buffer;
+    size_t used = 0;
 };
 
 // Reads back the numbers of an encoding; `pos` moves past what is read.

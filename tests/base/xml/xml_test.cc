@@ -2,12 +2,14 @@
 // serialisation, loading safety and schema validation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <sstream>
 
 #include "base/exception/exception.h"
+#include "base/xml/schema.h"
 #include "base/xml/xml.h"
 #include "tests/test_util.h"
 
@@ -431,21 +433,118 @@ TEST(XmlLoadTest, UnloadableFilesGiveNullSilently)
     }
 }
 
-TEST(XmlLoadTest, EntitiesAndDtdsNeverReadOtherFiles)
+TEST(XmlLoadTest, InternalEntitiesAreExpandedAlsoInCopies)
 {
-    for (const char *name : {"external-entity.xml", "external-dtd.xml"})
+    CXmlDocumentPtr doc = load("internal-entities.xml");
+    CXmlNodePtr actor(CGetChildNode(root(doc).get(), "actor"));
+    CXmlNodePtr ports(CGetChildNode(root(doc).get(), "ports"));
+    ASSERT_TRUE(actor);
+    ASSERT_TRUE(ports);
+
+    // Copied into a design built in memory, as the driver copies the
+    // application and architecture elements: another document, which
+    // declares no entities.
+    CXmlNodePtr design(CNewNode("ryvo"));
+    CAppendNodeCopy(design.get(), actor.get());
+    CAppendNodeCopy(design.get(), ports.get());
+    CXmlDocumentPtr copy(CCopyDocument(design.get()));
+    CXmlNodePtr cloned(CCopyNode(actor.get()));
+    CXmlNodePtr copiedActor(CGetChildNode(root(copy).get(), "actor"));
+
+    for (CXmlNode *a : {actor.get(), copiedActor.get(), cloned.get()})
     {
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(CGetAttribute(a, "name"), "a1");
+        EXPECT_EQ(CGetAttribute(a, "rate"), "1");
+        EXPECT_EQ((int)CGetAttribute(a, "rate"), 1);
+        EXPECT_EQ(CGetNodeText(a), "xa1y&A");
+    }
+    // Markup in an entity becomes elements of the tree.
+    CXmlNodePtr copiedPorts(CGetChildNode(root(copy).get(), "ports"));
+    CXmlNodePtr port(CGetChildNode(copiedPorts.get(), "port"));
+    ASSERT_TRUE(port);
+    EXPECT_EQ(CGetAttribute(port.get(), "name"), "p1");
+    EXPECT_EQ(CGetAttribute(port.get(), "rate"), "1");
+    // The copy holds plain text: the only '&' it writes is the escaped one.
+    const std::string written = copy->serialize();
+    EXPECT_EQ(written.find('&'), written.find("&amp;"));
+}
+
+TEST(XmlLoadTest, DocumentsThatWouldReadOtherFilesOrExplodeAreRefusedWithTheReason)
+{
+    // Documents of about 32 KB that refer thousands of times to an entity
+    // of 20000 characters, in one attribute and in the text of elements.
+    testutil::TempDir dir;
+    const std::string big(20000, 'x');
+    std::string refs, elements;
+    for (int i = 0; i < 4000; ++i)
+        refs += "&a;";
+    for (int i = 0; i < 1200; ++i)
+        elements += "<e>&a;</e>";
+    const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE ryvo [\n<!ENTITY a \"" + big + "\">\n]>\n";
+    testutil::writeFile(dir.file("attribute-blowup.xml"), head + "<ryvo rate=\"" + refs + "\"/>\n");
+    testutil::writeFile(dir.file("text-blowup.xml"), head + "<ryvo>" + elements + "</ryvo>\n");
+
+    struct Case
+    {
+        std::string file;
+        std::string reason; // after "<file>:"
+    } cases[] = {
+        {xmlData("external-entity.xml"),
+         "5: Refused to read external entity '" + xmlData("secret.txt") + "'."},
+        {xmlData("external-parameter-entity.xml"),
+         "4: Refused to read external entity '" + xmlData("entities.dtd") + "'."},
+        // The external subset is never read: its entities are undeclared.
+        {xmlData("external-dtd.xml"), "3: Entity 'fromdtd' not defined"},
+        {xmlData("entity-bomb.xml"), "13: Detected an entity reference loop"},
+        {dir.file("text-blowup.xml"), "5: Detected an entity reference loop"},
+        {dir.file("attribute-blowup.xml"), "5: "},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto start = std::chrono::steady_clock::now();
         testing::internal::CaptureStderr();
-        CXmlDocumentPtr doc(CLoadDocument(xmlData(name)));
-        std::string err = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(doc) << name;
-        EXPECT_EQ(err, "") << name;
-        CXmlNodePtr leak(CGetChildNode(root(doc).get(), "leak"));
-        ASSERT_TRUE(leak) << name;
-        EXPECT_EQ(CGetNodeText(leak.get()), "") << name;
-        std::string text = doc->serialize();
-        EXPECT_EQ(text.find("SECRET-FILE-CONTENT"), std::string::npos) << name;
-        EXPECT_EQ(text.find("LOADED-FROM-DTD"), std::string::npos) << name;
+        CXmlDocument *doc = CLoadDocument(c.file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(doc, nullptr);
+        CFreeDocument(doc);
+        std::string reason = CLastLoadError();
+        EXPECT_EQ(reason.rfind(c.file + ":" + c.reason, 0), 0u) << reason;
+        EXPECT_EQ(reason.find("SECRET-FILE-CONTENT"), std::string::npos);
+        EXPECT_EQ(reason.find("LOADED-FROM-DTD"), std::string::npos);
+        EXPECT_EQ(reason.find('\n'), std::string::npos);
+    }
+    load("internal-entities.xml");
+    EXPECT_EQ(CLastLoadError(), "");
+}
+
+TEST(XmlLoadTest, ReasonsNameFileLineAndParserMessage)
+{
+    testutil::TempDir dir;
+    testutil::writeFile(dir.file("empty.xml"), "");
+    const std::string missing = xmlData("does-not-exist.xml");
+    struct Case
+    {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {xmlData("mismatched-tags.xml"),
+         xmlData("mismatched-tags.xml") + ":4: Opening and ending tag mismatch: a line 3 and b"},
+        {xmlData("bad-encoding.xml"), xmlData("bad-encoding.xml") +
+                                          ":3: Input is not proper UTF-8, indicate encoding ! Bytes: "
+                                          "0xE9 0x22 0x2F 0x3E"},
+        {dir.file("empty.xml"), dir.file("empty.xml") + ":1: Document is empty"},
+        {missing, missing + ": No such file or directory"},
+        {dir.path(), dir.path() + ": Not a regular file."},
+        {"/dev/zero", "/dev/zero: Not a regular file."},
+        {"", "No file name given."},
+    };
+    for (const Case &c : cases)
+    {
+        EXPECT_THROW(CXmlDocument d(c.file), int) << c.file;
+        EXPECT_EQ(CLastLoadError(), c.reason);
     }
 }
 
@@ -568,6 +667,51 @@ TEST(XmlValidateTest, UnloadableSchemasWarn)
             << location;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << location;
         EXPECT_FALSE(valid) << location;
+    }
+}
+
+TEST(XmlValidateTest, SchemaFilesAreRegularFilesOfBoundedSize)
+{
+    // The items schema padded with a comment: a little (still loads) and
+    // past 8 MB (refused unread), named directly or included.
+    testutil::TempDir dir;
+    const std::string items = testutil::readFile(xmlData("items.xsd"));
+    const std::string types = testutil::readFile(xmlData("included-types.xsd"));
+    auto padded = [](const std::string &schema, size_t bytes) {
+        return schema + "<!--" + std::string(bytes, ' ') + "-->\n";
+    };
+    testutil::writeFile(dir.file("padded.xsd"), padded(items, 100000));
+    testutil::writeFile(dir.file("huge.xsd"), padded(items, 9u << 20));
+    testutil::writeFile(dir.file("huge-types.xsd"), padded(types, 9u << 20));
+    std::string includer = testutil::readFile(xmlData("included.xsd"));
+    includer.replace(includer.find("included-types.xsd"), 18, "huge-types.xsd");
+    testutil::writeFile(dir.file("includes-huge.xsd"), includer);
+    ASSERT_EQ(mkfifo(dir.file("pipe.xsd").c_str(), 0600), 0);
+    includer.replace(includer.find("huge-types.xsd"), 14, "pipe.xsd");
+    testutil::writeFile(dir.file("includes-pipe.xsd"), includer);
+
+    struct Case
+    {
+        std::string schema;
+        std::string err;
+    } cases[] = {
+        {dir.file("padded.xsd"), ""},
+        {dir.file("huge.xsd"), "[WARNING] cannot load schema file.\n"},
+        {dir.file("includes-huge.xsd"), "[WARNING] cannot load schema file.\n"},
+        {dir.file("pipe.xsd"), "[WARNING] cannot load schema file.\n"},
+        {dir.file("includes-pipe.xsd"), "[WARNING] cannot load schema file.\n"},
+        {"/dev/zero", "[WARNING] cannot load schema file.\n"},
+    };
+    for (const Case &c : cases)
+    {
+        CXmlNodePtr r = newRyvo(c.schema);
+        CFreeNode(CAddNode(r.get(), "item", "5"));
+        CXmlDocumentPtr doc(CCopyDocument(r.get()));
+        bool valid = false;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(validateCapturingStderr(doc.get(), valid), c.err) << c.schema;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.schema;
+        EXPECT_EQ(valid, c.err.empty()) << c.schema;
     }
 }
 

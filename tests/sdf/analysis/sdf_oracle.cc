@@ -126,6 +126,24 @@ std::unique_ptr<SDF::TimedSDFgraph> buildGraph(const GraphTable &table, const st
     return g;
 }
 
+GraphTable withSelfLoops(GraphTable table)
+{
+    for (unsigned int a = 0; a < table.execTimes.size(); a++)
+        table.channels.push_back(Channel{a, 1, a, 1, 1});
+    return table;
+}
+
+GraphTable ringWithSelfLoops(unsigned int n)
+{
+    GraphTable table;
+    for (unsigned int a = 0; a < n; a++)
+    {
+        table.execTimes.push_back(1 + a % 3);
+        table.channels.push_back(Channel{a, 1, (a + 1) % n, 1, a + 1 == n ? n / 2 : 0});
+    }
+    return withSelfLoops(table);
+}
+
 GraphTable withBuffers(const GraphTable &table, const std::vector<unsigned int> &sizes)
 {
     GraphTable b = table;

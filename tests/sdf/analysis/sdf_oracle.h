@@ -34,6 +34,14 @@ struct GraphTable
 // Actors a, b, ... with one default processor "p" each.
 std::unique_ptr<SDF::TimedSDFgraph> buildGraph(const GraphTable &table, const std::string &name = "g");
 
+// The table with a self-loop of rate 1 and one token added to every actor
+// (after its channels), as the memory dimensioning prepares a graph.
+GraphTable withSelfLoops(GraphTable table);
+
+// n actors in a ring with n / 2 tokens on the closing channel, execution
+// times 1, 2, 3, 1, ..., each actor with a self-loop (withSelfLoops).
+GraphTable ringWithSelfLoops(unsigned int n);
+
 // The same graph with every channel bounded: a channel of size B becomes
 // the channel plus a reverse channel of B - tokens free spaces, taken by
 // the producer when it starts and given back by the consumer when it ends.

@@ -1,7 +1,8 @@
-// TileBindingAlgoVarnelPlatform: the schedule construction is not built yet.
+// TileBindingAlgoVarnelPlatform: candidates of the platform's class; the schedule
+// construction and the throughput check are in schedules.cc.
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 
-#include "fsmsadf/resource_allocation/flow/unavailable.h"
+#include "fsmsadf/resource_allocation/flow/varnel_platform/graph_binding.h"
 
 namespace FSMSADF
 {
@@ -10,9 +11,9 @@ TileBindingAlgoVarnelPlatform::TileBindingAlgoVarnelPlatform() = default;
 
 TileBindingAlgoVarnelPlatform::~TileBindingAlgoVarnelPlatform() = default;
 
-bool TileBindingAlgoVarnelPlatform::constructTileSchedules(unsigned int)
+GraphBindingBase *TileBindingAlgoVarnelPlatform::createGraphBinding(PlatformBinding *binding)
 {
-    return stepNotAvailable("Constructing schedules per tile");
+    return new GraphBindingVarnelPlatform(binding);
 }
 
 } // namespace FSMSADF

@@ -1,7 +1,8 @@
-// MemoryDimAlgoVarnelPlatform: the Varnel buffer split, not built yet.
+// MemoryDimAlgoVarnelPlatform: the source and destination buffers hold one
+// firing's worth of tokens (the port rates); the in-tile buffer takes the
+// rest of the selected storage, at least the lowest positive point and
+// the initial tokens.
 #include "fsmsadf/resource_allocation/flow/varnel_platform/memory_dim.h"
-
-#include "fsmsadf/resource_allocation/flow/unavailable.h"
 
 namespace FSMSADF
 {
@@ -10,9 +11,24 @@ MemoryDimAlgoVarnelPlatform::MemoryDimAlgoVarnelPlatform() = default;
 
 MemoryDimAlgoVarnelPlatform::~MemoryDimAlgoVarnelPlatform() = default;
 
+BufferSizeVector MemoryDimAlgoVarnelPlatform::splitStorage(const ChannelStorage &c)
+{
+    BufferSizeVector sizes;
+    sizes[BufferLocation::Src] = c.Rsrc;
+    sizes[BufferLocation::Dst] = c.Rdst;
+    unsigned int mem = c.M;
+    // Unsigned 32-bit throughout, as the sizes are.
+    if (c.Rsrc + c.Rdst < c.S && c.S - c.Rsrc - c.Rdst > c.M)
+        mem = c.S - c.Rsrc - c.Rdst;
+    if (mem < c.T)
+        mem = c.T;
+    sizes[BufferLocation::Mem] = mem;
+    return sizes;
+}
+
 bool MemoryDimAlgoVarnelPlatform::estimateStorageDistribution()
 {
-    return stepNotAvailable("Estimating the storage distribution");
+    return estimateStorageWith(&MemoryDimAlgoVarnelPlatform::splitStorage);
 }
 
 } // namespace FSMSADF

@@ -17,6 +17,10 @@ public:
 
     // Flow state 3 with the Varnel buffer split.
     bool estimateStorageDistribution() override;
+
+    // src = Rsrc, dst = Rdst, mem = the storage left by both (S - Rsrc -
+    // Rdst) when that is larger than M, else M, and at least T.
+    static BufferSizeVector splitStorage(const ChannelStorage &c);
 };
 
 } // namespace FSMSADF

@@ -1,7 +1,8 @@
-// TileBindingAlgoVirtualPlatform: the schedule construction is not built yet.
+// TileBindingAlgoVirtualPlatform: candidates of the platform's class; the schedule
+// construction and the throughput check are in schedules.cc.
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
 
-#include "fsmsadf/resource_allocation/flow/unavailable.h"
+#include "fsmsadf/resource_allocation/flow/virtual_platform/graph_binding.h"
 
 namespace FSMSADF
 {
@@ -10,9 +11,9 @@ TileBindingAlgoVirtualPlatform::TileBindingAlgoVirtualPlatform() = default;
 
 TileBindingAlgoVirtualPlatform::~TileBindingAlgoVirtualPlatform() = default;
 
-bool TileBindingAlgoVirtualPlatform::constructTileSchedules(unsigned int)
+GraphBindingBase *TileBindingAlgoVirtualPlatform::createGraphBinding(PlatformBinding *binding)
 {
-    return stepNotAvailable("Constructing schedules per tile");
+    return new GraphBindingVirtualPlatform(binding);
 }
 
 } // namespace FSMSADF

@@ -16,7 +16,12 @@ public:
     TileBindingAlgoVirtualPlatform();
     ~TileBindingAlgoVirtualPlatform() override;
 
+    // A candidate of this platform's class.
+    GraphBindingBase *createGraphBinding(PlatformBinding *binding) override;
+    // Flow state 7 and the throughput check of a binding; defined in
+    // schedules.cc.
     bool constructTileSchedules(unsigned int maxNrBindings) override;
+    double analyzeThroughput(PlatformBinding *binding) override;
 };
 
 } // namespace FSMSADF

@@ -204,7 +204,8 @@ TEST(TileBindingThroughputTest, ComparesWithTheConstraint)
         {0.005, false},
         {0.01, true},
         {0.5, true},
-        {std::numeric_limits<double>::quiet_NaN(), true},
+        // A throughput that is not a number was never measured.
+        {std::numeric_limits<double>::quiet_NaN(), false},
     };
     for (const Case &c : cases)
     {

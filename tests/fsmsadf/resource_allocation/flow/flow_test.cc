@@ -12,6 +12,7 @@
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
+#include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/test_util.h"
 
 using namespace FSMSADF;
@@ -58,13 +59,7 @@ std::vector<std::string> bindingNames(const RyvoFlowBase &flow)
     return names;
 }
 
-size_t count(const std::string &text, const std::string &word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        n++;
-    return n;
-}
+using flowtest::count;
 
 // What a run wrote on the two streams, and the exception it ended with.
 struct FlowRun
@@ -202,13 +197,21 @@ TEST(FlowStateMachineTest, PlatformFlowsRunStateZeroAndFailHonestly)
         EXPECT_EQ(r.error, "");
         EXPECT_EQ(r.state, 9);
         EXPECT_EQ(flow->getFlowState(), 9);
-        EXPECT_EQ(r.err, "[INFO   ] Check input design flow.\n"
-                         "[INFO   ] Isolate scenarios.\n"
-                         "[INFO   ] Compute storage distributions.\n"
-                         "[ERROR] Computing storage distributions is not available.\n");
+        // Without schedules per tile every storage distribution is tried:
+        // both scenarios have two, so states 2 to 7 run twice and the
+        // third selection finds none left.
+        const std::string start = "[INFO   ] Check input design flow.\n"
+                                  "[INFO   ] Isolate scenarios.\n"
+                                  "[INFO   ] Compute storage distributions.\n"
+                                  "[INFO   ] Select storage distribution.\n";
+        const std::string end = "No storage distribution left.\n";
+        EXPECT_EQ(r.err.substr(0, start.size()), start);
+        ASSERT_GE(r.err.size(), end.size());
+        EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end) << r.err;
+        EXPECT_EQ(count(r.err, "[INFO   ] Bind graph to tiles.\n"), 2u);
         // One timing per state, no prompt without step mode.
-        EXPECT_EQ(count(r.out, "[INFO   ] Step took: "), 2u) << r.out;
-        EXPECT_EQ(count(r.out, "ms\n"), 2u) << r.out;
+        EXPECT_EQ(count(r.out, "[INFO   ] Step took: "), 15u) << r.out;
+        EXPECT_EQ(count(r.out, "ms\n"), 15u) << r.out;
         EXPECT_EQ(r.out.find("Command:"), std::string::npos);
 
         // After isolation the starting mapping refers to the scenario graph
@@ -233,7 +236,9 @@ TEST(FlowStateMachineTest, DesignWithoutMappingGetsTheStartingBinding)
     flow.readXML(designOf("flow/app.xml", "flow/arch.xml", false).get());
     EXPECT_TRUE(flow.getPlatformBindings().empty());
     runCaptured(flow);
-    ASSERT_EQ(bindingNames(flow), (std::vector<std::string>{"initial"}));
+    // "initial" first, then the candidates of the last binding step.
+    ASSERT_FALSE(flow.getPlatformBindings().empty());
+    EXPECT_EQ(bindingNames(flow).front(), "initial");
     const PlatformBinding &b = *flow.getPlatformBindings().front();
     EXPECT_EQ(b.getTileBindings().size(), 2u);
     EXPECT_EQ(b.getConnectionBindings().size(), 2u);
@@ -262,16 +267,16 @@ TEST(FlowStateMachineTest, StepResultsChooseTheNextState)
     EXPECT_EQ(r.state, 8);
     EXPECT_EQ(count(r.out, "[INFO   ] Step took: "), 1u);
 
-    // States 1 to 3 succeed and go on; state 4 is not built yet and fails.
+    // States 1 to 3 succeed and go on; state 4 needs the binding list
+    // that state 0 hands over.
     memory.selections = {true};
     flow.setFlowState(1);
     r = runCaptured(flow);
-    EXPECT_EQ(r.state, 9);
+    EXPECT_EQ(r.error, "No list of platform bindings given.");
     EXPECT_EQ(r.err, "[INFO   ] Compute storage distributions.\n"
                      "[INFO   ] Select storage distribution.\n"
                      "[INFO   ] Estimate storage distribution.\n"
-                     "[INFO   ] Estimate bandwidth constraints.\n"
-                     "[ERROR] Estimating bandwidth constraints is not available.\n");
+                     "[INFO   ] Estimate bandwidth constraints.\n");
 
     // Each of states 1 to 3 fails the flow on false.
     memory.compute = false;

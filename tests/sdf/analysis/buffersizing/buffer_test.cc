@@ -18,20 +18,13 @@ using testsdf::buildGraph;
 using testsdf::Channel;
 using testsdf::GraphTable;
 using testsdf::messageOf;
+using testsdf::ringWithSelfLoops;
+using testsdf::withSelfLoops;
 
 namespace
 {
 typedef SDFstateSpaceBufferAnalysis::DistributionSet DistributionSet;
 typedef SDFstateSpaceBufferAnalysis::Distribution Distribution;
-
-// The self-loop with one token that the memory dimensioning adds to every
-// actor before it explores the trade-off.
-GraphTable withSelfLoops(GraphTable table)
-{
-    for (unsigned int a = 0; a < table.execTimes.size(); a++)
-        table.channels.push_back(Channel{a, 1, a, 1, 1});
-    return table;
-}
 
 struct Point
 {
@@ -151,6 +144,13 @@ TEST(StateSpaceBuffer, ParetoPointsMatchExhaustiveSearch)
         // together, and growing the one that never fills went on for ever.
         {"parallel channels behind a self-loop with two tokens",
          {{4, 2}, {{0, 6, 1, 2, 2}, {0, 6, 1, 2, 7}, {0, 1, 0, 1, 2}}}, false},
+        // Parts that no channel joins are explored on their own. Here the
+        // first part fires 3 times per iteration of the graph (the second
+        // part's rates 2:3), and the channels of the parts interleave.
+        {"two unconnected pipelines", withSelfLoops({{1, 1, 1, 2}, {{0, 1, 1, 1, 0}, {2, 2, 3, 3, 0}}}), true},
+        {"two unconnected cycles",
+         {{1, 2, 2, 1, 1}, {{0, 2, 1, 3, 0}, {2, 1, 3, 1, 0}, {1, 3, 0, 2, 4}, {3, 1, 4, 1, 0}, {4, 1, 2, 1, 2}}},
+         true},
     };
     for (const Case &c : cases)
     {
@@ -322,30 +322,36 @@ TEST(StateSpaceBuffer, SourceFeedingALoopReachesTheMaximalThroughput)
 
 TEST(StateSpaceBuffer, IncrementalSearchGivesTheSamePoints)
 {
-    std::unique_ptr<TimedSDFgraph> g =
-        buildGraph(withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}}));
-    SDFstateSpaceBufferAnalysis analysis;
-    std::unique_ptr<DistributionSet> all(analysis.analyze(g.get(), DBL_MAX));
-    std::vector<Point> expected;
-    for (const DistributionSet *s : setsOf(all.get()))
-        if (s->thr > 0)
-            expected.push_back(Point{s->sz, s->thr});
+    for (const GraphTable &table :
+         {withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}}),
+          withSelfLoops({{1, 1, 1, 2}, {{0, 1, 1, 1, 0}, {2, 2, 3, 3, 0}}})})
+    {
+        SCOPED_TRACE(table.execTimes.size());
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
+        SDFstateSpaceBufferAnalysis analysis;
+        std::unique_ptr<DistributionSet> all(analysis.analyze(g.get(), DBL_MAX));
+        std::vector<Point> expected;
+        for (const DistributionSet *s : setsOf(all.get()))
+            if (s->thr > 0)
+                expected.push_back(Point{s->sz, s->thr});
+        ASSERT_GE(expected.size(), 2u);
 
-    analysis.initSearch(g.get());
-    std::vector<Point> found;
-    for (const DistributionSet *s = analysis.findNextDistributionSet(); s != nullptr;
-         s = analysis.findNextDistributionSet())
-    {
-        found.push_back(Point{s->sz, s->thr});
-        ASSERT_LE(found.size(), expected.size() + 1);
+        analysis.initSearch(g.get());
+        std::vector<Point> found;
+        for (const DistributionSet *s = analysis.findNextDistributionSet(); s != nullptr;
+             s = analysis.findNextDistributionSet())
+        {
+            found.push_back(Point{s->sz, s->thr});
+            ASSERT_LE(found.size(), expected.size() + 1);
+        }
+        ASSERT_EQ(found.size(), expected.size());
+        for (size_t i = 0; i < found.size(); i++)
+        {
+            EXPECT_EQ(found[i].size, expected[i].size);
+            EXPECT_EQ(found[i].thr, expected[i].thr);
+        }
+        EXPECT_EQ(analysis.findNextDistributionSet(), nullptr);
     }
-    ASSERT_EQ(found.size(), expected.size());
-    for (size_t i = 0; i < found.size(); i++)
-    {
-        EXPECT_EQ(found[i].size, expected[i].size);
-        EXPECT_EQ(found[i].thr, expected[i].thr);
-    }
-    EXPECT_EQ(analysis.findNextDistributionSet(), nullptr);
 }
 
 TEST(StateSpaceBuffer, TransitionSystemFlagsWhatLimitsTheExecution)
@@ -397,9 +403,6 @@ TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
          "Graph 'g' is inconsistent (its repetition vector is all zeros); it has no periodic execution, so its "
          "throughput cannot be computed."},
         {"no actors", {{}, {}}, "Graph 'g' has no actors; its throughput cannot be computed."},
-        {"two unconnected parts",
-         {{1, 1}, {{0, 1, 0, 1, 1}, {1, 1, 1, 1, 1}}},
-         "Graph 'g' is not connected; the storage of each connected part must be explored on its own."},
         {"actor without channels",
          {{1}, {}},
          "Actor 'a' of graph 'g' has no input channel; exploring the storage needs one on every actor (a "
@@ -408,6 +411,10 @@ TEST(StateSpaceBuffer, GraphsThatCannotBeExploredGiveClearErrors)
          {{1, 1}, {{0, 1, 1, 2, 0}, {1, 1, 1, 1, 1}}},
          "Actor 'a' of graph 'g' has no input channel; exploring the storage needs one on every actor (a "
          "self-loop will do)."},
+        {"execution time never given",
+         withSelfLoops({{1, -1}, {{0, 1, 1, 1, 0}}}),
+         "Actor 'b' of graph 'g' has no execution time for its processor type 'p'; its throughput cannot be "
+         "computed."},
     };
     for (const Case &c : cases)
     {
@@ -429,4 +436,139 @@ TEST(StateSpaceBuffer, ReadsGraphFromXml)
     while (last->next != nullptr)
         last = last->next;
     EXPECT_EQ(last->thr, 1.0 / 45.0);
+}
+TEST(StateSpaceBuffer, BudgetStopsTheSearchAndKeepsThePointsFound)
+{
+    const GraphTable table = ringWithSelfLoops(16);
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
+    SDFstateSpaceBufferAnalysis full;
+    std::unique_ptr<DistributionSet> all(full.analyze(g.get(), DBL_MAX));
+    EXPECT_FALSE(full.budgetSpent());
+    const std::vector<const DistributionSet *> allSets = setsOf(all.get());
+    ASSERT_GT(full.nrEvaluations(), 12u);
+
+    for (uint64_t budget : {1u, 2u, 5u, 12u, 40u})
+    {
+        SCOPED_TRACE(budget);
+        SDFstateSpaceBufferAnalysis analysis;
+        analysis.setEvaluationBudget(budget);
+        testing::internal::CaptureStderr();
+        std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
+        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(warning, "[WARNING] The storage exploration of graph 'g' stopped after " + std::to_string(budget) +
+                               " evaluated distributions, its budget; the Pareto points found so far are kept.\n");
+        EXPECT_TRUE(analysis.budgetSpent());
+        EXPECT_EQ(analysis.nrEvaluations(), budget);
+
+        // The sets explored in full are the first points of the whole
+        // front; the last one may have been cut short, and then reaches at
+        // most what its size reaches. Every distribution kept was evaluated.
+        const std::vector<const DistributionSet *> sets = setsOf(result.get());
+        ASSERT_FALSE(sets.empty());
+        ASSERT_LE(sets.size(), allSets.size());
+        for (size_t i = 0; i < sets.size(); i++)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(sets[i]->sz, allSets[i]->sz);
+            if (i + 1 < sets.size())
+            {
+                EXPECT_EQ(sets[i]->thr, allSets[i]->thr);
+            }
+            else
+            {
+                EXPECT_LE(sets[i]->thr, allSets[i]->thr);
+            }
+            for (const Distribution *d = sets[i]->distributions; d != nullptr; d = d->next)
+            {
+                if (sets[i]->thr > 0)
+                {
+                    EXPECT_NEAR(testsdf::oracleThroughput(testsdf::withBuffers(table, d->sp)), d->thr, d->thr * 1e-12);
+                }
+            }
+        }
+    }
+
+    // The incremental search shares the budget over its steps.
+    SDFstateSpaceBufferAnalysis incremental;
+    incremental.setEvaluationBudget(3);
+    testing::internal::CaptureStderr();
+    incremental.initSearch(g.get());
+    unsigned int steps = 0;
+    while (incremental.findNextDistributionSet() != nullptr)
+        ASSERT_LE(++steps, allSets.size());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("graph 'g' stopped after 3 evaluated"), std::string::npos);
+    EXPECT_EQ(incremental.nrEvaluations(), 3u);
+    EXPECT_LT(steps, allSets.size());
+
+    // A search within its budget says nothing.
+    SDFstateSpaceBufferAnalysis enough;
+    enough.setEvaluationBudget(full.nrEvaluations());
+    testing::internal::CaptureStderr();
+    std::unique_ptr<DistributionSet> same(enough.analyze(g.get(), DBL_MAX));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(enough.budgetSpent());
+    EXPECT_EQ(setsOf(same.get()).size(), allSets.size());
+}
+
+TEST(StateSpaceBuffer, BudgetLeavesEveryPartAPoint)
+{
+    // Two unconnected rings: the first spends the budget but one
+    // evaluation, which gives the second its lower bound.
+    const GraphTable a = ringWithSelfLoops(6);
+    GraphTable table = a;
+    const unsigned int offset = static_cast<unsigned int>(a.execTimes.size());
+    for (const Channel &c : ringWithSelfLoops(4).channels)
+        table.channels.push_back(Channel{c.src + offset, c.srcRate, c.dst + offset, c.dstRate, c.tokens});
+    table.execTimes.insert(table.execTimes.end(), {1, 2, 3, 1});
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
+    SDFstateSpaceBufferAnalysis analysis;
+    analysis.setEvaluationBudget(4);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("stopped after 4 evaluated"), std::string::npos);
+    EXPECT_EQ(analysis.nrEvaluations(), 4u);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->sz, analysis.getLowerBoundSize());
+    EXPECT_NEAR(testsdf::oracleThroughput(testsdf::withBuffers(table, result->distributions->sp)), result->thr,
+                result->thr * 1e-12);
+}
+
+TEST(StateSpaceBuffer, ParallelSearchIsDeterministic)
+{
+    // The same sets, distributions (in order), flags and figures with one
+    // worker as with several, on graphs whose sets hold many distributions.
+    GraphTable parts = ringWithSelfLoops(10);
+    for (const Channel &c : ringWithSelfLoops(6).channels)
+        parts.channels.push_back(Channel{c.src + 10, c.srcRate, c.dst + 10, c.dstRate, c.tokens});
+    parts.execTimes.insert(parts.execTimes.end(), {2, 1, 1, 3, 1, 2});
+    for (const GraphTable &table : {ringWithSelfLoops(24), parts})
+    {
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
+        std::vector<std::string> runs;
+        for (unsigned int workers : {1u, 4u, 3u})
+        {
+            SDFstateSpaceBufferAnalysis analysis;
+            analysis.setWorkers(workers);
+            std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
+            std::ostringstream out;
+            out.precision(17);
+            out << analysis.nrEvaluations() << " " << analysis.nrStoredStates() << "\n";
+            for (const DistributionSet *s : setsOf(result.get()))
+            {
+                out << s->sz << " " << s->thr << ":";
+                for (const Distribution *d = s->distributions; d != nullptr; d = d->next)
+                {
+                    out << " " << d->thr;
+                    for (size_t c = 0; c < d->sp.size(); c++)
+                        out << (c == 0 ? " [" : ",") << d->sp[c] << (d->dependencies[c] ? "*" : "");
+                    out << "]";
+                }
+                out << "\n";
+            }
+            runs.push_back(out.str());
+        }
+        EXPECT_GT(runs[0].size(), 200u) << runs[0];
+        EXPECT_EQ(runs[1], runs[0]);
+        EXPECT_EQ(runs[2], runs[0]);
+    }
 }

@@ -172,13 +172,40 @@ TEST(StateSpaceThroughput, TransitionSystemNeedsAStronglyConnectedGraph)
     EXPECT_DOUBLE_EQ(analysis.analyze(g.get()), 0.5);
 }
 
-TEST(StateSpaceThroughput, ExecutionTimeOfMinusOneCountsAsDeadlock)
+TEST(StateSpaceThroughput, ExecutionTimeNeverGivenIsReported)
 {
-    // A default processor without execution time gives -1, the largest
-    // remaining time, which the clock step reads as no firing at all.
-    std::unique_ptr<TimedSDFgraph> g = buildGraph({{-1}, {{0, 1, 0, 1, 1}}});
-    SDFstateSpaceThroughputAnalysis analysis;
-    EXPECT_EQ(analysis.analyze(g.get()), 0.0);
+    // A default processor without execution time gives -1. Read as the
+    // largest remaining time it looked like a deadlock (throughput 0);
+    // the analysis and its transition system name the first such actor.
+    std::unique_ptr<TimedSDFgraph> unset = buildGraph({{3}, {{0, 1, 0, 1, 1}}});
+    TimedSDFactor *a = dynamic_cast<TimedSDFactor *>(unset->getActor(0));
+    a->addProcessor("dsp");
+    a->setDefaultProcessor("dsp");
+    struct Case
+    {
+        const char *what;
+        std::unique_ptr<TimedSDFgraph> g;
+        std::string message;
+    } cases[] = {
+        {"second actor of a cycle",
+         buildGraph({{2, -1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 1}}}),
+         "Actor 'b' of graph 'g' has no execution time for its processor type 'p'; its throughput cannot be "
+         "computed."},
+        {"two such actors in two components",
+         buildGraph({{-1, -1}, {{0, 1, 0, 1, 1}, {1, 1, 1, 1, 1}}}),
+         "Actor 'a' of graph 'g' has no execution time for its processor type 'p'; its throughput cannot be "
+         "computed."},
+        {"processor entry added without a time", std::move(unset),
+         "Actor 'a' of graph 'g' has no execution time for its processor type 'dsp'; its throughput cannot be "
+         "computed."},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SDFstateSpaceThroughputAnalysis analysis;
+        EXPECT_EQ(messageOf([&] { analysis.analyze(c.g.get()); }), c.message);
+        EXPECT_EQ(messageOf([&] { SDFstateSpaceThroughputAnalysis::TransitionSystem ts(c.g.get()); }), c.message);
+    }
 }
 
 TEST(StateSpaceThroughput, ReadsGraphFromXml)

@@ -17,13 +17,12 @@
 #include "base/order/creation.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
 #include "fsmsadf/base/graph.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/tile/graph_binding.h"
 #include "fsmsadf/resource_allocation/flow/platform_bindings.h"
 #include "fsmsadf/resource_allocation/platform/platform_graph.h"
 
 namespace FSMSADF
 {
-
-class GraphBindingBase;
 
 class TileBindingAlgoBase
 {
@@ -59,6 +58,49 @@ public:
     bool bindGraphToTiles(unsigned int maxNrBindings);
     bool estimateConnectionDelay();
 
+    // The order in which bindGraphToTiles places the actor names: by
+    // decreasing weight (execution time, repetition count and number of
+    // FSM states, each relative to its largest value), ties in descending
+    // name order.
+    std::list<CString> computeActorBindingOrder();
+    // Per scenario the number of FSM states naming it; without an FSM only
+    // the default scenario, counted once.
+    std::map<Scenario *, unsigned int, CreationOrder<Scenario>> countStatesPerScenario(Graph *g) const;
+    // The scenarios by decreasing number of states.
+    std::list<Scenario *> orderScenariosByNrStates(Graph *g) const;
+
+    // Replaces each partial binding by its extensions with every place the
+    // actor name fits, named by their position in the new list.
+    void extendPartialBindings(const CString &actorName, GraphBindings &partialBindings);
+    std::list<ActorBinding> getCandidateActorBindings(GraphBindingBase *g, Actor *a) const;
+    // Binds every actor of the name in each of its scenarios; on failure
+    // what this call bound is unbound again and false is returned.
+    bool bindActor(GraphBindingBase *g, const CString &actorName, const ActorBinding &ab);
+    void unbindActor(GraphBindingBase *g, const CString &actorName);
+    // Binds the channel name with the first candidate that fits; true also
+    // when an actor of the channel is not placed yet. False when it cannot
+    // be bound, also when its actors lie on tiles that no connection joins.
+    bool bindChannels(const CString &channelName, GraphBindingBase *g);
+    std::list<ChannelBinding> getCandidateChannelBindings(GraphBindingBase *g, Channel *ch) const;
+    bool bindChannel(GraphBindingBase *g, const CString &channelName, const ChannelBinding &cb);
+    void unbindChannel(GraphBindingBase *g, const CString &channelName);
+
+    // Look-ups by name; the get operations throw when the name is unbound.
+    bool isActorBound(const GraphBindingBase *g, const CString &name) const;
+    ActorBinding getActorBinding(const GraphBindingBase *g, const CString &name) const;
+    bool isChannelBound(const GraphBindingBase *g, const CString &name) const;
+    ChannelBinding getChannelBinding(const GraphBindingBase *g, const CString &name) const;
+
+    // Leaves only the candidates that no other dominates (of equal ones the
+    // last).
+    void removeDominatedBindings(GraphBindings &bindings);
+    // Leaves at most maxNrBindings mutually distant candidates, in the
+    // order of choice.
+    void selectDiverseBindings(GraphBindings &bindings, unsigned int maxNrBindings);
+    // Replaces every binding of the flow's list but "initial" by clones of
+    // the candidates' platform bindings.
+    void storeGraphBindings(const GraphBindings &bindings);
+
 protected:
     typedef Graph::Scenarios ScenarioSet;
 
@@ -66,7 +108,7 @@ protected:
     PlatformGraph *platformGraph;
     PlatformBindings *platformBindings;
 
-    std::map<Scenario *, RepetitionVector, CreationOrder<Scenario>> repetitionVectors;
+    GraphBindingBase::RepetitionVectors repetitionVectors;
     // Per name, one actor per scenario holding it, in scenario order.
     std::map<CString, std::list<Actor *>> actorsByName;
     std::map<Actor *, ScenarioSet, CreationOrder<Actor>> scenariosOfActor;
@@ -75,6 +117,16 @@ protected:
     std::map<CString, std::list<Processor *>> processorsOfActor;
     std::map<CString, std::list<Channel *>> channelsByName;
     std::map<Channel *, ScenarioSet, CreationOrder<Channel>> scenariosOfChannel;
+
+private:
+    // bindActor that also hands back the pairs (scenario, actor) it bound
+    // and that had no binding before.
+    bool bindActorRecording(GraphBindingBase *g, const CString &actorName, const ActorBinding &ab,
+                            std::list<std::pair<Scenario *, Actor *>> &added);
+    // The actor binding of the first actor of the name bound in some
+    // scenario; null when none is.
+    const ActorBinding *findActorBinding(const GraphBindingBase *g, const CString &name) const;
+    const ChannelBinding *findChannelBinding(const GraphBindingBase *g, const CString &name) const;
 };
 
 } // namespace FSMSADF

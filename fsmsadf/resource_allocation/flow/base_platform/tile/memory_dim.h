@@ -12,6 +12,8 @@
 
 #include <map>
 
+#include "base/string/cstring.h"
+
 #include "base/order/creation.h"
 #include "fsmsadf/base/graph.h"
 #include "fsmsadf/base/storage_distribution.h"
@@ -45,7 +47,27 @@ public:
     PlatformBinding *getInitialPlatformBinding() const;
     PlatformBinding *getPlatformBinding(const CString &name) const;
 
+    // What the buffer split of a channel works from, all in tokens and
+    // taken as the largest over the scenarios: S the size in the selected
+    // distributions, M the size in the lowest distribution with a positive
+    // throughput, the rates of both ports and the initial tokens.
+    struct ChannelStorage
+    {
+        unsigned int S = 0;
+        unsigned int M = 0;
+        unsigned int Rsrc = 0;
+        unsigned int Rdst = 0;
+        unsigned int T = 0;
+    };
+    // The split of the base class and of the Virtual platform: src =
+    // max(ceil(S/2), T, Rsrc), dst = max(ceil(S/2), Rdst), mem = M.
+    static BufferSizeVector splitStorage(const ChannelStorage &c);
+
 protected:
+    typedef BufferSizeVector (*StorageSplit)(const ChannelStorage &);
+    // Flow state 3 with the given split of each channel's storage.
+    bool estimateStorageWith(StorageSplit split);
+
     typedef std::map<Scenario *, StorageDistributions::const_iterator, CreationOrder<Scenario>> Selection;
 
     Graph *applicationGraph;

@@ -1,0 +1,215 @@
+// Throughput of an FSM-SADF graph through its max-plus automaton (see the
+// header). Automaton states are indexed (FSM state label) * n + token, so
+// edges are added without label look-ups.
+#include "fsmsadf/analysis/base/maxplus_automaton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "base/exception/exception.h"
+#include "fsmsadf/analysis/base/scenario_fsm.h"
+#include "fsmsadf/base/channel.h"
+#include "fsmsadf/base/graph.h"
+#include "fsmsadf/base/scenario.h"
+#include "fsmsadf/base/scenariograph.h"
+#include "sdf/analysis/maxplus/mpexplore.h"
+#include "sdf/analysis/mcm/mcmgraph.h"
+#include "sdf/base/timed/graph.h"
+
+namespace FSMSADF
+{
+namespace
+{
+const char *const tokensDiffer = "Persistent initial tokens do not match in all scenarios.";
+
+typedef MPExploreMaxPlusAutomaton::MaxPlusAutomaton Automaton;
+typedef ::FSM::Labeled::FiniteStateMachine<unsigned int, CString> ScenarioMachine;
+} // namespace
+
+std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
+{
+    std::vector<PersistentToken> tokens;
+    unsigned int position = 0;
+    for (const auto &c : sg->getChannels())
+    {
+        const CStrings &names = c->getPersistentTokenNames();
+        auto name = names.begin();
+        for (unsigned int k = 0; k < c->getInitialTokens(); k++, position++)
+        {
+            CString tokenName = name != names.end() ? *name++ : c->getName() + "[" + CString(k) + "]";
+            tokens.push_back(PersistentToken{tokenName, position, c->getName()});
+        }
+    }
+    std::stable_sort(tokens.begin(), tokens.end(),
+                     [](const PersistentToken &a, const PersistentToken &b) { return a.name < b.name; });
+    for (size_t i = 1; i < tokens.size(); i++)
+        if (tokens[i].name == tokens[i - 1].name)
+            throw CException("Persistent token '" + tokens[i].name + "' occurs twice in scenario graph '" +
+                             sg->getName() + "'.");
+    return tokens;
+}
+
+namespace
+{
+// The tokens that every scenario graph of g holds, in name order; throws
+// naming a channel whose tokens differ between two scenario graphs.
+std::vector<CString> sharedTokenNames(const Graph *g)
+{
+    const Graph::ScenarioGraphs &graphs = g->getScenarioGraphs();
+    if (graphs.empty())
+        throw CException("No scenario graphs found.");
+    const std::vector<PersistentToken> first = persistentTokensOf(graphs.front().get());
+    for (const auto &sg : graphs)
+    {
+        const std::vector<PersistentToken> other = persistentTokensOf(sg.get());
+        size_t i = 0;
+        while (i < first.size() && i < other.size() && first[i].name == other[i].name)
+            i++;
+        if (i == first.size() && i == other.size())
+            continue;
+        // The first name in order that only one of the two graphs holds.
+        const bool fromFirst = i < first.size() && (i >= other.size() || first[i].name < other[i].name);
+        const PersistentToken &odd = fromFirst ? first[i] : other[i];
+        throw CException(CString(tokensDiffer) + " Channel '" + odd.channel + "' holds token '" + odd.name +
+                         "' in scenario graph '" + (fromFirst ? graphs.front() : sg)->getName() +
+                         "' but not in scenario graph '" + (fromFirst ? sg : graphs.front())->getName() + "'.");
+    }
+    std::vector<CString> names;
+    for (const PersistentToken &t : first)
+        names.push_back(t.name);
+    return names;
+}
+} // namespace
+
+ScenarioMatrices *computeScenarioMatrices(const Graph *g)
+{
+    auto matrices = std::make_unique<ScenarioMatrices>();
+    const std::vector<CString> names = sharedTokenNames(g);
+
+    for (Scenario *s : g->getScenarios())
+    {
+        const ScenarioGraph *sg = s->getScenarioGraph();
+        if (sg == nullptr)
+            throw CException("Scenario '" + s->getName() + "' has no scenario graph.");
+        std::map<CString, unsigned int> positionOf;
+        for (const PersistentToken &t : persistentTokensOf(sg))
+            positionOf[t.name] = t.position;
+        std::vector<unsigned int> indices;
+        indices.reserve(names.size());
+        for (const CString &n : names)
+            indices.push_back(positionOf.at(n));
+
+        std::unique_ptr<SDF::TimedSDFgraph> sdf(g->extractSDFgraph(s));
+        SDF::MaxPlusAnalysis::GraphDecoration::Graph decorated(sdf.get());
+        SDF::MaxPlusAnalysis::Exploration exploration(&decorated, sdf.get());
+        std::unique_ptr<MaxPlus::Matrix> full(exploration.computeIterationMatrix());
+        std::unique_ptr<MaxPlus::Matrix> restricted(full->restrictTo(indices));
+
+        MaxPlus::Matrix *&slot = (*matrices)[s->getName()];
+        delete slot;
+        slot = restricted.release();
+    }
+    return matrices.release();
+}
+
+MaxPlus::MPTime MPExploreMaxPlusAutomaton::MaxPlusAutomaton::calculateMaxCycleMean() const
+{
+    SDF::MCMgraph graph;
+    std::unordered_map<const ::FSM::Abstract::State *, SDF::_MCMnode *> nodeOf;
+    unsigned int nodeId = 0;
+    for (::FSM::Abstract::State *s : *getStates())
+    {
+        auto *node = new SDF::_MCMnode;
+        node->id = nodeId++;
+        node->visible = true;
+        graph.addNode(node);
+        nodeOf[s] = node;
+    }
+    unsigned int edgeId = 0;
+    for (::FSM::Abstract::State *s : *getStates())
+        for (::FSM::Abstract::Edge *e : *s->getOutgoingEdges())
+        {
+            auto *edge = new SDF::_MCMedge;
+            edge->id = edgeId++;
+            edge->visible = true;
+            edge->src = nodeOf.at(s);
+            edge->dst = nodeOf.at(e->getDestination());
+            edge->weight = double(static_cast<const EdgeType *>(e)->getLabel());
+            edge->delay = 1.0;
+            graph.addEdge(edge);
+        }
+    std::unique_ptr<SDF::MCMgraph> pruned(graph.dropDominatedEdges());
+    return MaxPlus::MPTime(pruned->getMaximumCycleMean());
+}
+
+double MPExploreMaxPlusAutomaton::analyze(const Graph *g)
+{
+    std::unique_ptr<ScenarioMatrices> matrices(computeScenarioMatrices(g));
+    if (g->getFSM() == nullptr)
+        throw CException("Graph has no scenario FSM.");
+    std::unique_ptr<ScenarioMachine> fsm(createMinimalScenarioFSM(g->getFSM()));
+
+    const unsigned int n = matrices->getMatrixSize();
+    if (n == 0)
+        throw CException("Graph has no initial tokens. Cannot compute throughput");
+
+    Automaton automaton;
+    const size_t nrFsmStates = fsm->getStates()->size();
+    std::vector<Automaton::StateType *> stateOf(nrFsmStates * n, nullptr);
+    for (::FSM::Abstract::State *q : *fsm->getStates())
+    {
+        const unsigned int label = static_cast<const ScenarioMachine::StateType *>(q)->getLabel();
+        if (label >= nrFsmStates)
+            throw CException("Minimal scenario FSM has a state label out of range.");
+        for (unsigned int i = 0; i < n; i++)
+        {
+            auto *s = new Automaton::StateType(std::make_pair(label, i));
+            automaton.addState(s);
+            stateOf[size_t(label) * n + i] = s;
+        }
+    }
+
+    for (::FSM::Abstract::State *q : *fsm->getStates())
+    {
+        const unsigned int from = static_cast<const ScenarioMachine::StateType *>(q)->getLabel();
+        for (::FSM::Abstract::Edge *e : *q->getOutgoingEdges())
+        {
+            const CString &scenario = static_cast<const ScenarioMachine::EdgeType *>(e)->getLabel();
+            const unsigned int to = static_cast<const ScenarioMachine::StateType *>(e->getDestination())->getLabel();
+            auto m = matrices->find(scenario);
+            if (m == matrices->end())
+                throw CException("Scenario '" + scenario + "' of the scenario FSM is not a scenario of the graph.");
+            const MaxPlus::Matrix &M = *m->second;
+            // Edge (from, i) -> (to, j): token i as the scenario finds it
+            // becomes token j as it leaves it, entry (j, i) of the matrix.
+            for (unsigned int i = 0; i < n; i++)
+                for (unsigned int j = 0; j < n; j++)
+                {
+                    const MaxPlus::MPTime w = M.get(j, i);
+                    if (!MaxPlus::MP_ISMINUSINFINITY(w))
+                        automaton.addEdge(stateOf[size_t(from) * n + i], w, stateOf[size_t(to) * n + j]);
+                }
+        }
+    }
+
+    const MaxPlus::MPTime mcm = automaton.calculateMaxCycleMean();
+    return 1.0 / double(mcm);
+}
+
+double throughputMaxPlusAutomaton(const Graph *g)
+{
+    std::unique_ptr<Graph> copy(g->clone(GraphComponent(g->getParent(), g->getId(), g->getName())));
+    MPExploreMaxPlusAutomaton analysis;
+    return analysis.analyze(copy.get());
+}
+
+bool throughputMeetsConstraint(double throughput, double constraint)
+{
+    if (std::isnan(throughput) || std::isnan(constraint) || throughput < 0)
+        return false;
+    return throughput >= constraint;
+}
+} // namespace FSMSADF

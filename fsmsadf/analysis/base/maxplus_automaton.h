@@ -1,0 +1,88 @@
+// Throughput of an FSM-SADF application graph through its max-plus
+// automaton: per scenario the max-plus matrix of one iteration over the
+// graph's persistent tokens, the minimal scenario FSM, the automaton whose
+// states pair an FSM state with a token and whose edges carry the matrix
+// entries, and the maximum cycle mean of that automaton. The throughput,
+// in graph iterations per time unit, is 1 over the maximum cycle mean.
+//
+// Contract of throughputMaxPlusAutomaton / MPExploreMaxPlusAutomaton:
+//  - needs a graph with a scenario FSM, at least one scenario and one
+//    initial token, in which every scenario graph holds the same tokens:
+//    a token with a persistent name is that token; a token without one is
+//    named after its channel and its position there ("channel[k]"), so
+//    that scenario graphs sharing the channel share the token. Scenario
+//    graphs whose tokens differ give "Persistent initial tokens do not
+//    match in all scenarios." naming the channel;
+//  - the automaton edge from (state q, token i) to (state q2, token j) of a
+//    scenario with matrix M weighs M(j, i): the delay from token i as the
+//    scenario finds it to token j as the scenario leaves it;
+//  - returns 1 / mcm unchanged: +infinity when every cycle weighs 0, a
+//    negative value when the automaton has no cycle (no scenario sequence
+//    repeats). Compare results with throughputMeetsConstraint, never with a
+//    bare >=, so that such values and NaN are never taken as met;
+//  - the caller's graph is not changed (throughputMaxPlusAutomaton works on
+//    a copy); everything created is released before the call returns.
+//  Use:
+//      double t = FSMSADF::throughputMaxPlusAutomaton(graph);
+//      if (FSMSADF::throughputMeetsConstraint(t, graph->getThroughputConstraint()))
+//          /* the binding meets the constraint */;
+#ifndef RYVO_FSMSADF_ANALYSIS_BASE_MAXPLUS_AUTOMATON_H
+#define RYVO_FSMSADF_ANALYSIS_BASE_MAXPLUS_AUTOMATON_H
+
+#include <utility>
+#include <vector>
+
+#include "base/fsm/fsm.h"
+#include "base/maxplus/mptype.h"
+#include "fsmsadf/analysis/base/scenario_matrices.h"
+
+namespace FSMSADF
+{
+class Graph;
+class ScenarioGraph;
+
+// The analysis object; holds no data.
+class MPExploreMaxPlusAutomaton
+{
+public:
+    // States are labelled (minimal FSM state, token index), edges with
+    // their weight, never minus infinity.
+    class MaxPlusAutomaton
+        : public ::FSM::Labeled::FiniteStateMachine<std::pair<unsigned int, unsigned int>, MaxPlus::MPTime>
+    {
+    public:
+        // The maximum cycle mean over the automaton's edges, each one step.
+        MaxPlus::MPTime calculateMaxCycleMean() const;
+    };
+
+    // The throughput of g; reads g and extracts its scenarios' SDF graphs.
+    double analyze(const Graph *g);
+};
+
+// One token of a scenario graph: its name and its position among all
+// initial tokens of the graph (channels in list order, oldest first), the
+// row and column of the token in the scenario's iteration matrix.
+struct PersistentToken
+{
+    CString name;
+    unsigned int position;
+    CString channel;
+};
+
+// The tokens of a scenario graph in name order (see the contract above for
+// the names of unnamed tokens). Throws when a name occurs twice.
+std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg);
+
+// One matrix per scenario of g, over the tokens shared by all its scenario
+// graphs in name order: entry (a, b) is the delay from token b at the start
+// of the scenario's iteration to token a at its end. The caller owns it.
+ScenarioMatrices *computeScenarioMatrices(const Graph *g);
+
+// The throughput of g, computed on a copy of g.
+double throughputMaxPlusAutomaton(const Graph *g);
+
+// True only for a throughput that is a number and at least the constraint.
+bool throughputMeetsConstraint(double throughput, double constraint);
+} // namespace FSMSADF
+
+#endif

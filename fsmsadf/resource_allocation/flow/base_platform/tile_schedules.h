@@ -1,0 +1,67 @@
+// The schedule construction per tile (flow state 7) that both platform
+// types share: for every candidate binding of the flow it searches a TDMA
+// slice for every processor between the smallest slice its actors need and
+// the largest the wheel leaves, checks each try's throughput on a
+// binding-aware graph, keeps the tries that meet the constraint, prunes
+// them and stores the survivors in the flow's list. A TimeSliceSearchRule
+// holds what the platform types do differently.
+//
+// Invariants: every graph binding made here is owned by exactly one list
+// (work list, found list, result list) or released at once; a branch of
+// the search ends when its next try would use the same slices as the last,
+// so the search always ends. The static-order schedules do not depend on
+// the slices, so they are built once per candidate, and every try's clone
+// carries them.
+#ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_TILE_SCHEDULES_H
+#define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_TILE_SCHEDULES_H
+
+#include <memory>
+
+#include "fsmsadf/resource_allocation/flow/base_platform/binding_aware_graph.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
+
+namespace FSMSADF
+{
+
+class TimeSliceSearchRule
+{
+public:
+    virtual ~TimeSliceSearchRule();
+
+    // The smallest slice that actor a needs on p in scenario s.
+    virtual int smallestSlice(const Processor *p, const Actor *a, Scenario *s) const = 0;
+    // The slice tried between the smallest and the largest.
+    virtual int slice(int minimal, int maximal) const = 0;
+    // The largest slice of the next try after a try with `held` met the
+    // constraint.
+    virtual int maximalAfterMet(int held, const Processor *p) const = 0;
+    // Whether one entry's slices end the search after a met or a missed
+    // try.
+    virtual bool endsAfterMet(int minimal, int maximal) const = 0;
+    virtual bool endsAfterMissed(int minimal, int maximal) const = 0;
+
+    // A new binding-aware graph of the platform's class; the caller owns it.
+    virtual BindingAwareGraphBase *createBindingAwareGraph(PlatformBinding *pb) const = 0;
+    // Whether an actor with `et` units of work gets a finite response time
+    // on p with the slice, in the platform's actor model.
+    virtual bool hasFiniteResponseTime(const Processor *p, int slice, int et) const = 0;
+    // Why the binding cannot meet any throughput constraint ("" when it
+    // can be analysed): an actor that never completes on its slice.
+    virtual CString whyNotAnalysable(PlatformBinding *pb) const;
+};
+
+// Flow state 7 on the algorithm object's inputs; true when at least one
+// binding was stored.
+bool constructTileSchedules(TileBindingAlgoBase &algo, const TimeSliceSearchRule &rule, Graph *applicationGraph,
+                            PlatformGraph *platformGraph, PlatformBindings *platformBindings,
+                            const GraphBindingBase::RepetitionVectors &repetitionVectors,
+                            unsigned int maxNrBindings);
+
+// The throughput of the application under the binding: the binding-aware
+// graph of the rule's class, modelled, analysed and released. A binding
+// with an actor that never completes has throughput 0.
+double analyzeThroughput(const TimeSliceSearchRule &rule, PlatformBinding *pb);
+
+} // namespace FSMSADF
+
+#endif

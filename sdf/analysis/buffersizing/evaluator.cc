@@ -1,0 +1,129 @@
+// Parallel evaluation of storage distributions (see the header).
+#include "sdf/analysis/buffersizing/evaluator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+
+namespace SDF
+{
+
+namespace
+{
+// Batches estimated to take less than this (1 ms) on one thread are not
+// spread: on a busy machine waking the threads can cost that much.
+constexpr double minParallelNs = 1000000;
+} // namespace
+
+DistributionEvaluator::DistributionEvaluator(const SelfTimedGraph &g, uint64_t scale, unsigned int workers)
+    : graph(g), scale(scale), workers(std::max(1u, workers)), storedStates(this->workers, 0)
+{
+    for (unsigned int w = 0; w < this->workers; w++)
+        executions.push_back(std::make_unique<SelfTimedExecution>(g));
+}
+
+DistributionEvaluator::~DistributionEvaluator()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    for (std::thread &t : threads)
+        t.join();
+}
+
+uint64_t DistributionEvaluator::nrStoredStates() const
+{
+    return std::accumulate(storedStates.begin(), storedStates.end(), uint64_t(0));
+}
+
+void DistributionEvaluator::startThreads()
+{
+    // The threads live as long as the evaluator: a search evaluates many
+    // small batches, and starting threads for each would cost more than
+    // the evaluations of a small graph.
+    for (unsigned int w = 1; w < workers; w++)
+        threads.emplace_back([this, w] { workerLoop(w); });
+}
+
+void DistributionEvaluator::workerLoop(unsigned int worker)
+{
+    uint64_t seen = 0;
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return stopping || batchNo != seen; });
+            if (stopping)
+                return;
+            seen = batchNo;
+        }
+        runJobs(worker);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--active == 0)
+                finished.notify_one();
+        }
+    }
+}
+
+void DistributionEvaluator::runJobs(unsigned int worker)
+{
+    std::vector<Job> &jobs = *batch;
+    SelfTimedExecution &execution = *executions[worker];
+    for (size_t k = next.fetch_add(1); k < jobs.size(); k = next.fetch_add(1))
+    {
+        try
+        {
+            ThroughputRatio t = execution.runBounded(*jobs[k].sizes, *jobs[k].dependencies);
+            t.time *= scale;
+            jobs[k].thr = t.value();
+            storedStates[worker] += execution.nrStoredStates();
+        }
+        catch (...)
+        {
+            errors[k] = std::current_exception();
+        }
+    }
+}
+
+void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
+{
+    batch = &jobs;
+    next = 0;
+    errors.assign(jobs.size(), nullptr);
+    // Waking the threads takes time: a batch that one thread
+    // evaluates sooner runs on the calling thread. The estimate only
+    // decides where jobs run, never what they give.
+    const auto start = std::chrono::steady_clock::now();
+    const bool onCallingThread = workers == 1 || jobs.size() < 2 || nsPerJob * jobs.size() < minParallelNs;
+    if (onCallingThread)
+        runJobs(0);
+    else
+    {
+        if (threads.empty())
+            startThreads();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            active = workers - 1;
+            batchNo++;
+        }
+        wake.notify_all();
+        runJobs(0);
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return active == 0; });
+    }
+    if (!jobs.empty())
+    {
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const double threadsUsed = onCallingThread ? 1 : std::min<double>(workers, jobs.size());
+        nsPerJob = ns * threadsUsed / jobs.size();
+    }
+    batch = nullptr;
+    for (const std::exception_ptr &e : errors)
+        if (e != nullptr)
+            std::rethrow_exception(e);
+}
+
+} // namespace SDF

@@ -1,0 +1,85 @@
+// DistributionEvaluator: evaluates storage distributions of one flattened
+// graph by bounded self-timed execution, several at once on worker
+// threads. Every worker has its own execution over the shared graph, which
+// no one changes while the evaluator lives.
+//
+// Guarantee: the throughput and the dependency flags of a distribution,
+// and the total of states stored, depend only on the distributions given,
+// never on the number of workers nor on which worker ran which; so an
+// exploration that evaluates a batch and then walks it in order gets the
+// same result on every machine.
+#ifndef RYVO_SDF_ANALYSIS_BUFFERSIZING_EVALUATOR_H
+#define RYVO_SDF_ANALYSIS_BUFFERSIZING_EVALUATOR_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "sdf/analysis/throughput/selftimed.h"
+
+namespace SDF
+{
+
+class DistributionEvaluator
+{
+public:
+    struct Job
+    {
+        // In: the size of every channel.
+        const std::vector<unsigned int> *sizes;
+        // Out: the throughput in iterations of the graph the evaluated one
+        // is a part of (see scale), 0 on deadlock.
+        double thr;
+        // Out: the channels on storage-dependency cycles.
+        std::vector<bool> *dependencies;
+    };
+
+    // One graph iteration is `scale` iterations of g. At most `workers`
+    // threads (at least 1) evaluate at once; the calling thread is one.
+    DistributionEvaluator(const SelfTimedGraph &g, uint64_t scale, unsigned int workers);
+    ~DistributionEvaluator();
+    DistributionEvaluator(const DistributionEvaluator &) = delete;
+    DistributionEvaluator &operator=(const DistributionEvaluator &) = delete;
+
+    // Evaluates every job and returns when all are done. When some throw,
+    // the exception of the first of them in job order is rethrown.
+    void evaluate(std::vector<Job> &jobs);
+
+    // States stored over all evaluations so far.
+    uint64_t nrStoredStates() const;
+
+private:
+    void startThreads();
+    void workerLoop(unsigned int worker);
+    void runJobs(unsigned int worker);
+
+    const SelfTimedGraph &graph;
+    const uint64_t scale;
+    const unsigned int workers;
+    std::vector<std::unique_ptr<SelfTimedExecution>> executions;
+    std::vector<uint64_t> storedStates;
+
+    // The batch being evaluated; the threads wait for the next batch
+    // number and count themselves out in `active`.
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    uint64_t batchNo = 0;
+    unsigned int active = 0;
+    bool stopping = false;
+    std::vector<Job> *batch = nullptr;
+    // Time one evaluation took lately, for the choice to spread a batch.
+    double nsPerJob = 0;
+    std::atomic<size_t> next{0};
+    std::vector<std::exception_ptr> errors;
+};
+
+} // namespace SDF
+
+#endif

@@ -1,0 +1,426 @@
+// Throughput of FSM-SADF graphs through the max-plus automaton, checked
+// against values found without it: the state-space throughput of the
+// extracted SDF graph for one scenario, and for several scenarios the
+// scenario sequences simulated with max-plus matrix-vector products on
+// matrices derived by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fsmsadf/analysis/base/maxplus_automaton.h"
+#include "fsmsadf/base/graph.h"
+#include "sdf/analysis/throughput/statespace.h"
+#include "sdf/base/timed/graph.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+
+using namespace FSMSADF;
+
+namespace
+{
+const double NI = -std::numeric_limits<double>::infinity(); // minus infinity in hand matrices
+
+// ---- Application documents written from small tables ------------------------
+
+struct Ch
+{
+    std::string name, src, dst;
+    unsigned int tokens = 0;
+    std::string persistentNames = "";
+    unsigned int srcRate = 1, dstRate = 1;
+};
+
+struct SG
+{
+    std::string name;
+    std::vector<std::string> actors;
+    std::vector<Ch> channels;
+};
+
+struct Sc
+{
+    std::string name, graph;
+    std::map<std::string, int> times; // execution time per actor
+};
+
+struct St
+{
+    std::string name, scenario;
+    std::vector<std::string> destinations;
+};
+
+std::string appText(const std::vector<SG> &graphs, const std::vector<Sc> &scenarios, const std::vector<St> &states)
+{
+    std::ostringstream x;
+    x << "<applicationGraph name=\"app\"><fsmsadf>";
+    for (const SG &g : graphs)
+    {
+        x << "<scenariograph name=\"" << g.name << "\" type=\"t\">";
+        for (const std::string &a : g.actors)
+        {
+            x << "<actor name=\"" << a << "\" type=\"T\">";
+            for (const Ch &c : g.channels)
+            {
+                if (c.src == a)
+                    x << "<port name=\"o_" << c.name << "\" type=\"out\" rate=\"" << c.srcRate << "\"/>";
+                if (c.dst == a)
+                    x << "<port name=\"i_" << c.name << "\" type=\"in\" rate=\"" << c.dstRate << "\"/>";
+            }
+            x << "</actor>";
+        }
+        for (const Ch &c : g.channels)
+        {
+            x << "<channel name=\"" << c.name << "\" srcActor=\"" << c.src << "\" srcPort=\"o_" << c.name
+              << "\" dstActor=\"" << c.dst << "\" dstPort=\"i_" << c.name << "\" initialTokens=\"" << c.tokens
+              << "\"";
+            if (!c.persistentNames.empty())
+                x << " persistentTokenNames=\"" << c.persistentNames << "\"";
+            x << "/>";
+        }
+        x << "</scenariograph>";
+    }
+    x << "</fsmsadf><fsmsadfProperties><scenarios>";
+    for (const Sc &s : scenarios)
+    {
+        x << "<scenario name=\"" << s.name << "\" graph=\"" << s.graph << "\">";
+        for (const auto &t : s.times)
+            x << "<actorProperties actor=\"" << t.first << "\"><processor type=\"cpu\" default=\"true\">"
+              << "<executionTime time=\"" << t.second << "\"/></processor></actorProperties>";
+        x << "</scenario>";
+    }
+    x << "</scenarios></fsmsadfProperties><fsm initialstate=\"" << states.front().name << "\">";
+    for (const St &s : states)
+    {
+        x << "<state name=\"" << s.name << "\" scenario=\"" << s.scenario << "\">";
+        for (const std::string &d : s.destinations)
+            x << "<transition destination=\"" << d << "\"/>";
+        x << "</state>";
+    }
+    x << "</fsm></applicationGraph>";
+    return apptest::appDocument(x.str());
+}
+
+std::unique_ptr<Graph> readApp(const std::vector<SG> &graphs, const std::vector<Sc> &scenarios,
+                               const std::vector<St> &states)
+{
+    return apptest::readGraphString(appText(graphs, scenarios, states));
+}
+
+// Actors a and b, each with a self-loop holding one token ("ta", "tb"),
+// and optionally a channel without tokens from a to b ("L": b waits for a)
+// or from b to a ("U": a waits for b).
+SG twoLoops(const std::string &name, const std::string &cross)
+{
+    SG g{name, {"a", "b"}, {{"la", "a", "a", 1, "ta"}, {"lb", "b", "b", 1, "tb"}}};
+    if (cross == "L")
+        g.channels.push_back({"ab", "a", "b"});
+    if (cross == "U")
+        g.channels.push_back({"ba", "b", "a"});
+    return g;
+}
+
+// ---- Independent reference: simulate scenario sequences ----------------------
+
+typedef std::vector<std::vector<double>> Mat;
+
+// x := M x in max-plus algebra.
+std::vector<double> multiply(const Mat &m, const std::vector<double> &x)
+{
+    std::vector<double> y(x.size(), NI);
+    for (size_t r = 0; r < x.size(); r++)
+        for (size_t c = 0; c < x.size(); c++)
+            y[r] = std::max(y[r], m[r][c] + x[c]);
+    return y;
+}
+
+// Iterations per time unit of the periodic scenario sequence, from the
+// growth of the token times over many periods.
+double simulatedThroughput(const std::vector<Mat> &sequence)
+{
+    std::vector<double> x(sequence.front().size(), 0.0);
+    const int warmUp = 200, periods = 2000;
+    for (int p = 0; p < warmUp; p++)
+        for (const Mat &m : sequence)
+            x = multiply(m, x);
+    const double before = *std::max_element(x.begin(), x.end());
+    for (int p = 0; p < periods; p++)
+        for (const Mat &m : sequence)
+            x = multiply(m, x);
+    const double after = *std::max_element(x.begin(), x.end());
+    return double(periods) * sequence.size() / (after - before);
+}
+
+// The worst throughput over every scenario sequence that repeats a word
+// of up to maxLength scenarios, with any scenario following any other.
+double worstSequenceThroughput(const std::vector<Mat> &scenarios, size_t maxLength)
+{
+    double worst = std::numeric_limits<double>::infinity();
+    std::function<void(std::vector<Mat> &)> extend = [&](std::vector<Mat> &word) {
+        if (!word.empty())
+            worst = std::min(worst, simulatedThroughput(word));
+        if (word.size() == maxLength)
+            return;
+        for (const Mat &m : scenarios)
+        {
+            word.push_back(m);
+            extend(word);
+            word.pop_back();
+        }
+    };
+    std::vector<Mat> word;
+    extend(word);
+    return worst;
+}
+
+Mat lower(double ta, double tb) { return {{ta, NI}, {ta + tb, tb}}; }
+Mat upper(double ta, double tb) { return {{ta, ta + tb}, {NI, tb}}; }
+Mat diagonal(double ta, double tb) { return {{ta, NI}, {NI, tb}}; }
+
+void expectMatrix(const MaxPlus::Matrix *m, const Mat &expected, const std::string &what)
+{
+    ASSERT_NE(m, nullptr) << what;
+    ASSERT_EQ(m->getSize(), expected.size()) << what;
+    for (unsigned int r = 0; r < expected.size(); r++)
+        for (unsigned int c = 0; c < expected.size(); c++)
+        {
+            const double v = double(m->get(r, c));
+            if (expected[r][c] == NI)
+                EXPECT_TRUE(MaxPlus::MP_ISMINUSINFINITY(v)) << what << " (" << r << ", " << c << ")";
+            else
+                EXPECT_EQ(v, expected[r][c]) << what << " (" << r << ", " << c << ")";
+        }
+}
+
+double stateSpaceThroughput(const Graph &g)
+{
+    Scenario *s = *g.getScenarios().begin();
+    std::unique_ptr<SDF::TimedSDFgraph> sdf(g.extractSDFgraph(s));
+    SDF::SDFstateSpaceThroughputAnalysis analysis;
+    return analysis.analyze(sdf.get());
+}
+
+bool isDeadlockMessage(const std::string &m)
+{
+    return std::regex_match(m, std::regex("sdf/analysis/maxplus/mpexplore:[0-9]+: Graph is deadlocked"));
+}
+} // namespace
+
+TEST(MaxPlusAutomatonTest, OneScenarioSelfLoop)
+{
+    auto g = readApp({{"sg", {"x"}, {{"c", "x", "x", 1, "t"}}}}, {{"s", "sg", {{"x", 5}}}}, {{"q", "s", {"q"}}});
+    std::unique_ptr<ScenarioMatrices> m(computeScenarioMatrices(g.get()));
+    expectMatrix(m->at("s"), {{5}}, "s");
+    EXPECT_DOUBLE_EQ(throughputMaxPlusAutomaton(g.get()), 0.2);
+}
+
+TEST(MaxPlusAutomatonTest, OneScenarioEqualsStateSpaceThroughput)
+{
+    const std::vector<SG> graphs[] = {
+        // A ring of three with two unnamed tokens.
+        {{"sg", {"p", "q", "r"}, {{"pq", "p", "q"}, {"qr", "q", "r"}, {"rp", "r", "p", 2}}}},
+        // Multi-rate: p fires twice per firing of q; credits back.
+        {{"sg", {"p", "q"}, {{"pq", "p", "q", 0, "", 1, 2}, {"qp", "q", "p", 3, "", 2, 1}, {"qq", "q", "q", 1, "s"}}}},
+        // Two cycles through one actor, named and unnamed tokens mixed.
+        {{"sg",
+          {"p", "q", "r"},
+          {{"pq", "p", "q"}, {"qp", "q", "p", 1}, {"pr", "p", "r"}, {"rp", "r", "p", 2, "k"}}}},
+    };
+    const std::map<std::string, int> times = {{"p", 2}, {"q", 7}, {"r", 3}};
+    for (const auto &sgs : graphs)
+    {
+        std::map<std::string, int> t;
+        for (const std::string &a : sgs.front().actors)
+            t[a] = times.at(a);
+        auto g = readApp(sgs, {{"s", "sg", t}}, {{"q0", "s", {"q0"}}});
+        const double expected = stateSpaceThroughput(*g);
+        EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), expected, 1e-12 * expected) << sgs.front().channels[0].name;
+    }
+}
+
+TEST(MaxPlusAutomatonTest, TwoScenariosAllTransitions)
+{
+    // a waits for b in u, b for a in l; a's loop is slow in l.
+    auto g = readApp({twoLoops("gl", "L"), twoLoops("gu", "U")},
+                     {{"l", "gl", {{"a", 5}, {"b", 1}}}, {"u", "gu", {{"a", 1}, {"b", 2}}}},
+                     {{"ql", "l", {"ql", "qu"}}, {"qu", "u", {"ql", "qu"}}});
+    std::unique_ptr<ScenarioMatrices> m(computeScenarioMatrices(g.get()));
+    expectMatrix(m->at("l"), lower(5, 1), "l");
+    expectMatrix(m->at("u"), upper(1, 2), "u");
+    const double expected = worstSequenceThroughput({lower(5, 1), upper(1, 2)}, 4);
+    EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), expected, 1e-3 * expected);
+    EXPECT_NEAR(expected, 0.2, 1e-3); // l repeated for ever is the worst
+}
+
+TEST(MaxPlusAutomatonTest, TwoScenariosStrictlyAlternating)
+{
+    auto g = readApp({twoLoops("gl", "L"), twoLoops("gu", "U")},
+                     {{"l", "gl", {{"a", 5}, {"b", 1}}}, {"u", "gu", {{"a", 1}, {"b", 2}}}},
+                     {{"ql", "l", {"qu"}}, {"qu", "u", {"ql"}}});
+    const double expected = simulatedThroughput({lower(5, 1), upper(1, 2)});
+    EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), expected, 1e-3 * expected);
+    EXPECT_NEAR(expected, 2.0 / 9, 1e-3);
+}
+
+TEST(MaxPlusAutomatonTest, ThreeScenarioCycleRunsInFsmOrder)
+{
+    // l, then u, then d, then l again. The sequence takes 5 time units per
+    // three iterations; the reversed sequence (d, u, l) would take 7.
+    auto g = readApp({twoLoops("gl", "L"), twoLoops("gu", "U"), twoLoops("gd", "")},
+                     {{"l", "gl", {{"a", 1}, {"b", 1}}},
+                      {"u", "gu", {{"a", 1}, {"b", 1}}},
+                      {"d", "gd", {{"a", 1}, {"b", 3}}}},
+                     {{"ql", "l", {"qu"}}, {"qu", "u", {"qd"}}, {"qd", "d", {"ql"}}});
+    std::unique_ptr<ScenarioMatrices> m(computeScenarioMatrices(g.get()));
+    expectMatrix(m->at("d"), diagonal(1, 3), "d");
+    const double forward = simulatedThroughput({lower(1, 1), upper(1, 1), diagonal(1, 3)});
+    const double reversed = simulatedThroughput({diagonal(1, 3), upper(1, 1), lower(1, 1)});
+    EXPECT_NEAR(forward, 0.6, 1e-3);
+    EXPECT_NEAR(reversed, 3.0 / 7, 1e-3);
+    EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), forward, 1e-3 * forward);
+
+    // The FSM cycle the other way round gives the other value.
+    auto back = readApp({twoLoops("gl", "L"), twoLoops("gu", "U"), twoLoops("gd", "")},
+                        {{"l", "gl", {{"a", 1}, {"b", 1}}},
+                         {"u", "gu", {{"a", 1}, {"b", 1}}},
+                         {"d", "gd", {{"a", 1}, {"b", 3}}}},
+                        {{"ql", "l", {"qd"}}, {"qd", "d", {"qu"}}, {"qu", "u", {"ql"}}});
+    EXPECT_NEAR(throughputMaxPlusAutomaton(back.get()), reversed, 1e-3 * reversed);
+}
+
+TEST(MaxPlusAutomatonTest, UnnamedTokensKeepTheirPlaceInTheMatrix)
+{
+    // The unnamed token on "la" comes first in the iteration matrix, the
+    // named token "tb" second; a count over named tokens alone would take
+    // a's row for tb.
+    auto g = readApp({{"gl", {"a", "b"}, {{"la", "a", "a", 1}, {"lb", "b", "b", 1, "tb"}, {"ab", "a", "b"}}},
+                      {"gu", {"a", "b"}, {{"la", "a", "a", 1}, {"lb", "b", "b", 1, "tb"}, {"ba", "b", "a"}}}},
+                     {{"l", "gl", {{"a", 5}, {"b", 1}}}, {"u", "gu", {{"a", 1}, {"b", 2}}}},
+                     {{"ql", "l", {"qu"}}, {"qu", "u", {"ql"}}});
+    std::unique_ptr<ScenarioMatrices> m(computeScenarioMatrices(g.get()));
+    // Name order: "la[0]" before "tb".
+    expectMatrix(m->at("l"), lower(5, 1), "l");
+    expectMatrix(m->at("u"), upper(1, 2), "u");
+    const double expected = simulatedThroughput({lower(5, 1), upper(1, 2)});
+    EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), expected, 1e-3 * expected);
+
+    std::vector<PersistentToken> tokens = persistentTokensOf(g->getScenarioGraph("gl"));
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].name, "la[0]");
+    EXPECT_EQ(tokens[0].position, 0u);
+    EXPECT_EQ(tokens[1].name, "tb");
+    EXPECT_EQ(tokens[1].position, 1u);
+}
+
+TEST(MaxPlusAutomatonTest, ShippedExample)
+{
+    // high: credits (2 unnamed tokens) make one round of 10 + 30 + 5;
+    // low: the filter takes two frames (two source firings) and the sink
+    // returns two credits after 10 + 50 + 5.
+    auto g = apptest::readGraphFile(testutil::examplePath("example-app.xml"));
+    std::unique_ptr<ScenarioMatrices> m(computeScenarioMatrices(g.get()));
+    const Mat high = {{NI, 0}, {45, NI}};
+    const Mat low = {{65, 65}, {65, 65}};
+    expectMatrix(m->at("high"), high, "high");
+    expectMatrix(m->at("low"), low, "low");
+    const double expected = worstSequenceThroughput({high, low}, 4);
+    EXPECT_NEAR(expected, 1.0 / 65, 1e-4);
+    EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), expected, 1e-3 * expected);
+}
+
+TEST(MaxPlusAutomatonTest, TokensMustMatchAcrossScenarioGraphs)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<Ch> second;
+        std::string channel;
+    } cases[] = {
+        {"one token fewer", {{"c", "x", "x", 1}}, "'c'"},
+        {"a name of its own", {{"c", "x", "x", 2, "n"}}, "'c'"},
+        {"an extra channel with a token", {{"c", "x", "x", 2}, {"d", "x", "x", 1}}, "'d'"},
+    };
+    for (const Case &c : cases)
+    {
+        auto g = readApp({{"g1", {"x"}, {{"c", "x", "x", 2}}}, {"g2", {"x"}, c.second}},
+                         {{"s1", "g1", {{"x", 1}}}, {"s2", "g2", {{"x", 1}}}}, {{"q", "s1", {"q"}}});
+        const std::string msg = apptest::errorOf([&] { throughputMaxPlusAutomaton(g.get()); });
+        EXPECT_EQ(msg.rfind("Persistent initial tokens do not match in all scenarios.", 0), 0u) << c.what;
+        EXPECT_NE(msg.find("Channel " + c.channel), std::string::npos) << c.what << ": " << msg;
+    }
+    // The same name on two channels of one scenario graph.
+    auto dup = readApp({{"g1", {"x"}, {{"c", "x", "x", 1, "t"}, {"d", "x", "x", 1, "t"}}}}, {{"s", "g1", {{"x", 1}}}},
+                       {{"q", "s", {"q"}}});
+    EXPECT_EQ(apptest::errorOf([&] { throughputMaxPlusAutomaton(dup.get()); }),
+              "Persistent token 't' occurs twice in scenario graph 'g1'.");
+}
+
+TEST(MaxPlusAutomatonTest, Errors)
+{
+    auto noTokens = readApp({{"sg", {"x", "y"}, {{"c", "x", "y"}}}}, {{"s", "sg", {{"x", 1}, {"y", 1}}}},
+                            {{"q", "s", {"q"}}});
+    EXPECT_EQ(apptest::errorOf([&] { throughputMaxPlusAutomaton(noTokens.get()); }),
+              "Graph has no initial tokens. Cannot compute throughput");
+
+    // x and y wait for each other in scenario "stuck".
+    auto deadlock = readApp({{"ok", {"x", "y"}, {{"xy", "x", "y"}, {"yx", "y", "x", 1}}},
+                             {"stuck", {"x", "y"}, {{"xy", "x", "y"}, {"yx", "y", "x", 1}, {"yy", "y", "x"}}}},
+                            {{"s1", "ok", {{"x", 1}, {"y", 1}}}, {"s2", "stuck", {{"x", 1}, {"y", 1}}}},
+                            {{"q1", "s1", {"q2"}}, {"q2", "s2", {"q1"}}});
+    const std::string m = apptest::errorOf([&] { throughputMaxPlusAutomaton(deadlock.get()); });
+    EXPECT_TRUE(isDeadlockMessage(m)) << m;
+}
+
+TEST(MaxPlusAutomatonTest, DegenerateCycleMeansAndTheConstraintCheck)
+{
+    // Every execution time 0: every cycle weighs 0, the throughput is
+    // unbounded.
+    auto zero = readApp({{"sg", {"x"}, {{"c", "x", "x", 1}}}}, {{"s", "sg", {{"x", 0}}}}, {{"q", "s", {"q"}}});
+    const double unbounded = throughputMaxPlusAutomaton(zero.get());
+    EXPECT_TRUE(std::isinf(unbounded) && unbounded > 0);
+    EXPECT_TRUE(throughputMeetsConstraint(unbounded, 1e9));
+
+    // No transition: the automaton has no cycle and the quotient is negative.
+    auto once = readApp({{"sg", {"x"}, {{"c", "x", "x", 1}}}}, {{"s", "sg", {{"x", 4}}}}, {{"q", "s", {}}});
+    const double none = throughputMaxPlusAutomaton(once.get());
+    EXPECT_LT(none, 0);
+    EXPECT_FALSE(throughputMeetsConstraint(none, 0));
+    EXPECT_FALSE(throughputMeetsConstraint(none, -1));
+
+    EXPECT_FALSE(throughputMeetsConstraint(std::nan(""), 0));
+    EXPECT_FALSE(throughputMeetsConstraint(1, std::nan("")));
+    EXPECT_TRUE(throughputMeetsConstraint(0.25, 0.25));
+    EXPECT_FALSE(throughputMeetsConstraint(0.2, 0.25));
+}
+
+TEST(MaxPlusAutomatonTest, LeavesTheGraphUnchanged)
+{
+    auto g = apptest::readGraphFile(testutil::examplePath("example-app.xml"));
+    const std::string before = apptest::writeGraph(*g);
+    throughputMaxPlusAutomaton(g.get());
+    EXPECT_EQ(apptest::writeGraph(*g), before);
+}
+
+TEST(MaxPlusAutomatonTest, ApplicationDocuments)
+{
+    const struct
+    {
+        const char *file;
+        double throughput;
+    } cases[] = {
+        {"maxplus/single-ring.xml", 1.0 / 3},
+        {"maxplus/alternating.xml", 2.0 / 9},
+        {"maxplus/three-scenario-cycle.xml", 0.6},
+    };
+    for (const auto &c : cases)
+    {
+        auto g = apptest::readGraphFile(testutil::dataPath(c.file));
+        EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), c.throughput, 1e-12) << c.file;
+    }
+}

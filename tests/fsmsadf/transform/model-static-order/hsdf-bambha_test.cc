@@ -1,0 +1,377 @@
+// Conversion to HSDF with static-order unfolding: the names, ports, ids and
+// tokens of the expansion, the unfolding of schedules, the ordering
+// channels, the whole transformation on a copy of a binding's graph, its
+// errors, and an iteration of ten thousand firings.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/exception/exception.h"
+#include "fsmsadf/analysis/base/repetition_vector.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/binding_aware_graph.h"
+#include "fsmsadf/transform/model-static-order/hsdf-bambha.h"
+#include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
+
+using namespace FSMSADF;
+using apptest::appDocument;
+using apptest::readGraphString;
+using testutil::errorOf;
+
+namespace
+{
+
+// One scenario "s" of scenario graph "g": A --c--> B with the rates and
+// initial tokens given, and optionally C --d--> A (C produces `cRate`, A
+// consumes 1 token per firing of A), so that A fires cRate times.
+std::unique_ptr<Graph> chain(unsigned p, unsigned q, unsigned tokens, unsigned cRate = 0)
+{
+    std::string actors = "<actor name='A' type='TA'><port name='P' type='out' rate='" + std::to_string(p) + "'/>" +
+                         (cRate ? "<port name='R' type='in' rate='1'/>" : "") + "</actor>" +
+                         "<actor name='B' type='TB'><port name='Q' type='in' rate='" + std::to_string(q) +
+                         "'/></actor>";
+    std::string channels = "<channel name='c' srcActor='A' srcPort='P' dstActor='B' dstPort='Q' initialTokens='" +
+                           std::to_string(tokens) + "'/>";
+    std::string props;
+    if (cRate)
+    {
+        actors += "<actor name='C' type='TC'><port name='S' type='out' rate='" + std::to_string(cRate) +
+                  "'/></actor>";
+        channels += "<channel name='d' srcActor='C' srcPort='S' dstActor='A' dstPort='R'/>";
+    }
+    return readGraphString(appDocument("<applicationGraph name='app'><fsmsadf><scenariograph name='g' type='t'>" +
+                                       actors + channels +
+                                       "</scenariograph></fsmsadf><fsmsadfProperties><defaultProperties>"
+                                       "<channelProperties channel='c'><tokenSize sz='4'/></channelProperties>"
+                                       "</defaultProperties><scenarios><scenario name='s' graph='g'/></scenarios>"
+                                       "</fsmsadfProperties><fsm initialstate='q'><state name='q' scenario='s'>"
+                                       "<transition destination='q'/></state></fsm></applicationGraph>"));
+}
+
+const char *const twoProcessors =
+    "<ryvo type='fsmsadf'><architectureGraph name='arch'><tile name='t'>"
+    "<processor name='p0' type='x'><arbitration type='TDMA' wheelsize='10' contextSwitchOverhead='0' slotLength='1' preemptive='true'/></processor>"
+    "<processor name='p1' type='x'><arbitration type='TDMA' wheelsize='10' contextSwitchOverhead='0' slotLength='1' preemptive='true'/></processor>"
+    "<memory name='m' size='100' type='data'/>"
+    "<networkInterface name='ni' nrInConnections='1' nrOutConnections='1' inBandwidth='1' outBandwidth='1'/>"
+    "</tile></architectureGraph></ryvo>";
+
+// The channels of a scenario graph as "src.port->dst.port/tokens".
+std::vector<std::string> edges(const ScenarioGraph *h)
+{
+    std::vector<std::string> out;
+    for (const auto &c : h->getChannels())
+        out.push_back(c->getName() + ":" + c->getSrcActor()->getName() + "." + c->getSrcPort()->getName() + "->" +
+                      c->getDstActor()->getName() + "." + c->getDstPort()->getName() + "/" +
+                      CString(c->getInitialTokens()));
+    return out;
+}
+
+std::vector<std::string> actorNames(const ScenarioGraph *h)
+{
+    std::vector<std::string> out;
+    for (const auto &a : h->getActors())
+        out.push_back(a->getName());
+    return out;
+}
+
+// Schedule entries as actor names.
+std::vector<std::string> entryNames(const StaticOrderSchedule &s)
+{
+    std::vector<std::string> out;
+    for (const auto &e : s)
+        out.push_back(e.getActor()->getName());
+    return out;
+}
+
+StaticOrderSchedule scheduleOf(const ScenarioGraph *sg, const std::vector<std::string> &names, int start = 0)
+{
+    StaticOrderSchedule s;
+    for (const std::string &n : names)
+        s.appendActor(sg->getActor(n));
+    s.setStartOfPeriodicRegime(start);
+    return s;
+}
+
+// An application, the two-processor platform and a binding over both.
+std::unique_ptr<PlatformGraph> readTwoProcessors()
+{
+    std::unique_ptr<PlatformGraph> arch;
+    const std::string error = errorOf([&] { arch = plattest::readArchString(twoProcessors); });
+    EXPECT_EQ(error, "");
+    return arch;
+}
+
+struct Bound
+{
+    explicit Bound(std::unique_ptr<Graph> graph)
+        : app(std::move(graph)), arch(readTwoProcessors()),
+          binding(new PlatformBinding(GraphComponent(nullptr, 0, "b"), arch.get(), app.get(), true))
+    {
+    }
+    Scenario *s() const { return app->getScenario("s"); }
+    ProcessorBinding *processor(unsigned i) const
+    {
+        return binding->getTileBindings()[0]->getProcessorBindings()[i].get();
+    }
+    void schedule(unsigned i, const std::vector<std::string> &names, int start = 0)
+    {
+        processor(i)->setStaticOrderSchedule(s(), scheduleOf(s()->getScenarioGraph(), names, start));
+    }
+
+    std::unique_ptr<Graph> app;
+    std::unique_ptr<PlatformGraph> arch;
+    std::unique_ptr<PlatformBinding> binding;
+};
+
+TEST(HsdfConversion, NamesPortsIdsAndTokensOfTheExpansion)
+{
+    struct Case
+    {
+        unsigned tokens;
+        std::vector<std::string> edges;
+    } cases[] = {
+        {0, {"c_0:A_0.P_0->B_0.Q_0/0", "c_1:A_0.P_1->B_1.Q_1/0"}},
+        // Tokens shift the consumer positions and wrap into the next
+        // iteration.
+        {1, {"c_0:A_0.P_0->B_1.Q_1/0", "c_1:A_0.P_1->B_0.Q_0/1"}},
+        {2, {"c_0:A_0.P_0->B_0.Q_0/1", "c_1:A_0.P_1->B_1.Q_1/1"}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.tokens);
+        std::unique_ptr<Graph> app = chain(2, 1, c.tokens);
+        app->isolateScenarios();
+        Scenario *s = app->getScenario("s");
+        ScenarioGraph *g = s->getScenarioGraph();
+        HSDFCopies copies;
+        std::unique_ptr<ScenarioGraph> h(convertScenarioGraphToHSDF(g, s, copies));
+
+        EXPECT_EQ(h->getName(), g->getName());
+        EXPECT_EQ(h->getId(), g->getId());
+        EXPECT_EQ(h->getType(), "t");
+        EXPECT_EQ(h->getParent(), app.get());
+        EXPECT_EQ(actorNames(h.get()), (std::vector<std::string>{"A_0", "B_0", "B_1"}));
+        EXPECT_EQ(edges(h.get()), c.edges);
+
+        ASSERT_EQ(copies["A"].actors.size(), 1u);
+        ASSERT_EQ(copies["B"].actors.size(), 2u);
+        EXPECT_EQ(copies["B"].actors[1], h->getActor("B_1"));
+        EXPECT_EQ(copies["A"].taken, 0u);
+
+        // Ids are positions among the owner's children; every rate is 1
+        // and the copies keep their type and port directions.
+        for (size_t i = 0; i < h->getActors().size(); i++)
+        {
+            const Actor *a = h->getActors()[i].get();
+            EXPECT_EQ(a->getId(), i);
+            for (size_t k = 0; k < a->getPorts().size(); k++)
+            {
+                EXPECT_EQ(a->getPorts()[k]->getId(), k);
+                EXPECT_EQ(a->getPorts()[k]->getRate(s), 1u);
+            }
+        }
+        EXPECT_EQ(h->getActor("A_0")->getType(), "TA");
+        EXPECT_EQ(h->getActor("A_0")->getPorts()[0]->getType(), Port::Out);
+        EXPECT_EQ(h->getActor("B_0")->getPorts()[0]->getType(), Port::In);
+        EXPECT_EQ(h->getChannels()[1]->getId(), 1u);
+        EXPECT_EQ(h->getChannels()[1]->getTokenSize(s), 4u);
+        EXPECT_EQ(computeScenarioRepetitionVector(h.get(), s), (RepetitionVector{1, 1, 1}));
+    }
+}
+
+TEST(HsdfConversion, UnfoldingOfSchedules)
+{
+    struct Case
+    {
+        std::vector<std::string> schedule;
+        std::map<std::string, unsigned> copies;
+        std::vector<std::string> unfolded;
+        std::string error;
+    } cases[] = {
+        {{"A", "B"}, {{"A", 1}, {"B", 1}}, {"A", "B"}, ""},
+        {{"A", "B"}, {{"A", 2}, {"B", 2}}, {"A", "B", "A", "B"}, ""},
+        {{"A", "A"}, {{"A", 2}}, {"A", "A"}, ""},
+        {{"A", "B"}, {{"A", 2}, {"B", 3}}, {}, "Different actors require different static-order schedule unfoldings."},
+        {{"A", "A"}, {{"A", 3}}, {}, "Schedule must be extended with full number of iterations"},
+    };
+    std::unique_ptr<Graph> app = chain(1, 1, 0);
+    const ScenarioGraph *sg = app->getScenario("s")->getScenarioGraph();
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.schedule.size());
+        HSDFCopies copies;
+        for (const auto &[name, n] : c.copies)
+            copies[name].actors.assign(n, nullptr);
+        StaticOrderSchedule schedule = scheduleOf(sg, c.schedule);
+        const std::string error = errorOf([&] { unfoldStaticOrderSchedule(copies, schedule); });
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty())
+        {
+            EXPECT_EQ(entryNames(schedule), c.unfolded);
+            EXPECT_EQ(schedule.getStartOfPeriodicRegime(), 0);
+        }
+    }
+}
+
+TEST(HsdfConversion, OrderingChannelsOfASchedule)
+{
+    struct Case
+    {
+        unsigned p, q;
+        std::vector<std::string> schedule;
+        std::vector<std::string> added;
+    } cases[] = {
+        {1, 1, {"A", "B"}, {"A_0->B_0/0", "B_0->A_0/1"}},
+        {1, 2, {"A", "A"}, {"A_0->A_1/0", "A_1->A_0/1"}},
+        {1, 1, {"B"}, {"B_0->B_0/1"}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.added[0]);
+        std::unique_ptr<Graph> app = chain(c.p, c.q, 0);
+        app->isolateScenarios();
+        Scenario *s = app->getScenario("s");
+        const StaticOrderSchedule schedule = scheduleOf(s->getScenarioGraph(), c.schedule);
+        HSDFCopies copies;
+        std::unique_ptr<ScenarioGraph> h(convertScenarioGraphToHSDF(s->getScenarioGraph(), s, copies));
+        const size_t before = h->getChannels().size();
+        modelStaticOrderScheduleInHSDF(h.get(), s, schedule);
+
+        std::vector<std::string> added;
+        for (size_t i = before; i < h->getChannels().size(); i++)
+        {
+            const Channel *ch = h->getChannels()[i].get();
+            EXPECT_EQ(ch->getSrcPort()->getRate(s), 1u);
+            EXPECT_EQ(ch->getDstPort()->getRate(s), 1u);
+            added.push_back(ch->getSrcActor()->getName() + "->" + ch->getDstActor()->getName() + "/" +
+                            CString(ch->getInitialTokens()));
+        }
+        EXPECT_EQ(added, c.added);
+    }
+}
+
+TEST(HsdfConversion, OrderingChannelsNeedAPeriodicScheduleAndAHomogeneousGraph)
+{
+    std::unique_ptr<Graph> app = chain(2, 1, 0);
+    app->isolateScenarios();
+    Scenario *s = app->getScenario("s");
+    ScenarioGraph *g = s->getScenarioGraph();
+    HSDFCopies copies;
+    std::unique_ptr<ScenarioGraph> h(convertScenarioGraphToHSDF(g, s, copies));
+
+    EXPECT_EQ(errorOf([&] { modelStaticOrderScheduleInHSDF(h.get(), s, scheduleOf(g, {"A", "B"}, 1)); }),
+              "Static-order schedule is not periodic.");
+    EXPECT_EQ(errorOf([&] { modelStaticOrderScheduleInHSDF(h.get(), s, scheduleOf(g, {}, -1)); }),
+              "Static-order schedule is not periodic.");
+    EXPECT_EQ(errorOf([&] { modelStaticOrderScheduleInHSDF(g, s, scheduleOf(g, {"A", "B"})); }),
+              "Scenario graph is not homogeneous.");
+}
+
+TEST(HsdfConversion, GraphWithStaticOrderIsANewCopy)
+{
+    // C fires once and A twice per iteration; the schedule [A, B] covers
+    // half an iteration of p0 and is unfolded to A_0 B_0 A_1 B_1.
+    Bound b(chain(1, 1, 0, 2));
+    b.schedule(0, {"A", "B"});
+    b.schedule(1, {"C"});
+    std::unique_ptr<Graph> h(createHSDFGraphWithStaticOrder(b.binding.get()));
+
+    EXPECT_EQ(h->getName(), "app");
+    EXPECT_EQ(h->getParent(), nullptr);
+    // The binding's own graph is left as it was.
+    EXPECT_EQ(b.s()->getScenarioGraph()->getActors().size(), 3u);
+    EXPECT_EQ(b.processor(0)->getStaticOrderSchedule(b.s()).size(), 2u);
+
+    const ScenarioGraph *sg = h->getScenario("s")->getScenarioGraph();
+    EXPECT_EQ(actorNames(sg), (std::vector<std::string>{"A_0", "A_1", "B_0", "B_1", "C_0"}));
+    EXPECT_EQ(edges(sg), (std::vector<std::string>{
+                             "c_0:A_0.P_0->B_0.Q_0/0", "c_1:A_1.P_0->B_1.Q_1/0", "d_0:C_0.S_0->A_0.R_0/0",
+                             "d_1:C_0.S_1->A_1.R_1/0", "_ch4:A_0._p2->B_0._p1/0", "_ch5:B_0._p2->A_1._p2/0",
+                             "_ch6:A_1._p3->B_1._p1/0", "_ch7:B_1._p2->A_0._p3/1", "_ch8:C_0._p2->C_0._p3/1"}));
+}
+
+TEST(HsdfConversion, BindingAwareGraphModelsTheSchedulesOfItsBinding)
+{
+    Bound b(chain(1, 1, 0, 2));
+    b.schedule(0, {"A", "B", "A", "B"});
+    b.schedule(1, {"C"});
+    BindingAwareGraphBase bag(b.binding.get());
+    bag.modelStaticOrderSchedules();
+
+    const ScenarioGraph *sg = bag.getScenario("s")->getScenarioGraph();
+    EXPECT_EQ(actorNames(sg), (std::vector<std::string>{"A_0", "A_1", "B_0", "B_1", "C_0"}));
+    const std::vector<std::string> all = edges(sg);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 4, all.end()),
+              (std::vector<std::string>{"_ch4:A_0._p2->B_0._p1/0", "_ch5:B_0._p2->A_1._p2/0",
+                                        "_ch6:A_1._p3->B_1._p1/0", "_ch7:B_1._p2->A_0._p3/1",
+                                        "_ch8:C_0._p2->C_0._p3/1"}));
+}
+
+TEST(HsdfConversion, ErrorsOfTheTransformation)
+{
+    struct Case
+    {
+        std::vector<std::string> p0, p1;
+        int start0;
+        std::string error;
+    } cases[] = {
+        // A is scheduled on both processors: more entries than firings.
+        {{"A", "B", "A", "B"}, {"A", "A"}, 0, "hsdf-bambha:"},
+        {{"A", "B"}, {"C"}, 1, "Static-order schedule is not periodic."},
+        {{"A", "B"}, {}, 0, "Static-order schedule is not periodic."},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        Bound b(chain(1, 1, 0, 2));
+        b.schedule(0, c.p0, c.start0);
+        b.schedule(1, c.p1, c.p1.empty() ? -1 : 0);
+        const std::string error = errorOf([&] { delete createHSDFGraphWithStaticOrder(b.binding.get()); });
+        if (c.error == "hsdf-bambha:")
+        {
+            EXPECT_EQ(error.rfind("fsmsadf/transform/model-static-order/hsdf-bambha:", 0), 0u) << error;
+            EXPECT_NE(error.find(": Schedule not long enough."), std::string::npos) << error;
+        }
+        else
+            EXPECT_EQ(error, c.error);
+    }
+
+    Bound missing(chain(1, 1, 0));
+    missing.schedule(0, {"A", "B"});
+    EXPECT_EQ(errorOf([&] { delete createHSDFGraphWithStaticOrder(missing.binding.get()); }),
+              "Scenario 's' has no schedule.");
+}
+
+TEST(HsdfConversion, IterationOfTenThousandFirings)
+{
+    const unsigned n = 10000;
+    Bound b(chain(n, 1, 0));
+    std::vector<std::string> order{"A"};
+    order.insert(order.end(), n, "B");
+    b.schedule(0, order);
+    b.schedule(1, {"A"});
+    // p1 repeats A, which fires once: the schedules ask for two firings.
+    EXPECT_NE(errorOf([&] { delete createHSDFGraphWithStaticOrder(b.binding.get()); }).find("Schedule not long"),
+              std::string::npos);
+
+    b.processor(1)->removeStaticOrderSchedule(b.s());
+    b.processor(1)->setStaticOrderSchedule(b.s(), StaticOrderSchedule());
+    b.processor(1)->getStaticOrderSchedule(b.s()).setStartOfPeriodicRegime(0);
+    std::unique_ptr<Graph> h(createHSDFGraphWithStaticOrder(b.binding.get()));
+    const ScenarioGraph *sg = h->getScenario("s")->getScenarioGraph();
+    EXPECT_EQ(sg->getActors().size(), n + 1);
+    // n token channels and n + 1 ordering channels.
+    ASSERT_EQ(sg->getChannels().size(), 2 * n + 1);
+    EXPECT_EQ(sg->getChannels()[n - 1]->getName(), "c_" + std::to_string(n - 1));
+    EXPECT_EQ(sg->getChannels()[n - 1]->getDstActor()->getName(), "B_" + std::to_string(n - 1));
+    const Channel *last = sg->getChannels().back().get();
+    EXPECT_EQ(last->getSrcActor()->getName(), "B_" + std::to_string(n - 1));
+    EXPECT_EQ(last->getDstActor()->getName(), "A_0");
+    EXPECT_EQ(last->getInitialTokens(), 1u);
+}
+
+} // namespace
