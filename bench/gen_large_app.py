@@ -12,6 +12,18 @@ own execution time, so both scenarios carry values for every actor.
 import sys
 
 
+def actor_properties(w, indent, i, processors):
+    """One actorProperties element: per processor (type, default, time, memories)."""
+    w(indent + '<actorProperties actor="a%d">\n' % i)
+    for ptype, default, time, memories in processors:
+        w(indent + '  <processor type="%s"%s>\n' % (ptype, ' default="true"' if default else ''))
+        w(indent + '    <executionTime time="%d"/>\n' % time)
+        for m in memories:
+            w(indent + '    <memory name="%s"/>\n' % m)
+        w(indent + '  </processor>\n')
+    w(indent + '</actorProperties>\n')
+
+
 def main():
     if len(sys.argv) != 2 or not sys.argv[1].isdigit() or int(sys.argv[1]) < 2:
         sys.exit("usage: gen_large_app.py N  (N >= 2 actors)")
@@ -32,17 +44,9 @@ def main():
           'initialTokens="%d"/>\n' % (i, i, j, 2 if j == 0 else 0))
     w('      </scenariograph>\n    </fsmsadf>\n    <fsmsadfProperties>\n      <defaultProperties>\n')
     for i in range(n):
-        w('        <actorProperties actor="a%d">\n' % i)
-        w('          <processor type="arm" default="true">\n')
-        w('            <executionTime time="%d"/>\n' % (10 + i % 7))
-        w('            <memory name="code" size="256" type="instr"/>\n')
-        w('            <memory name="state" size="16" type="data"/>\n')
-        w('          </processor>\n')
-        w('          <processor type="dsp">\n')
-        w('            <executionTime time="%d"/>\n' % (12 + i % 5))
-        w('            <memory name="code" size="256" type="instr"/>\n')
-        w('          </processor>\n')
-        w('        </actorProperties>\n')
+        actor_properties(w, '        ', i, [
+            ('arm', True, 10 + i % 7, ['code" size="256" type="instr', 'state" size="16" type="data']),
+            ('dsp', False, 12 + i % 5, ['code" size="256" type="instr'])])
     for i in range(n):
         w('        <channelProperties channel="c%d">\n' % i)
         w('          <tokenSize sz="%d"/>\n' % (8 + i % 4))
@@ -51,11 +55,7 @@ def main():
     w('        <scenario name="high" graph="ring"/>\n')
     w('        <scenario name="low" graph="ring">\n')
     for i in range(n):
-        w('          <actorProperties actor="a%d">\n' % i)
-        w('            <processor type="arm" default="true">\n')
-        w('              <executionTime time="%d"/>\n' % (20 + i % 3))
-        w('            </processor>\n')
-        w('          </actorProperties>\n')
+        actor_properties(w, '          ', i, [('arm', True, 20 + i % 3, [])])
     w('        </scenario>\n      </scenarios>\n')
     w('      <graphProperties>\n        <timeConstraints>\n          <throughput>0.0001</throughput>\n')
     w('        </timeConstraints>\n      </graphProperties>\n    </fsmsadfProperties>\n')
