@@ -4,7 +4,6 @@
 
 #include "fsmsadf/base/channel.h"
 #include "fsmsadf/base/graph.h"
-#include "fsmsadf/base/lookup.h"
 #include "fsmsadf/base/scenariograph.h"
 #include "fsmsadf/base/xml_util.h"
 
@@ -52,7 +51,7 @@ Scenario *Actor::getDefaultScenario() const
 
 void Actor::addPort(Port *p)
 {
-    ports.emplace_back(p);
+    ports.push_back(p);
 }
 
 Port *Actor::createPort(const GraphComponent &c)
@@ -71,7 +70,7 @@ Port *Actor::createPort(Port::PortType t)
 
 Port *Actor::getPort(const CString &name) const
 {
-    Port *p = findByName(ports, name);
+    Port *p = ports.find(name);
     if (p == nullptr)
         throw CException("Actor '" + getName() + "' has no port '" + name + "'.");
     return p;
@@ -79,7 +78,7 @@ Port *Actor::getPort(const CString &name) const
 
 Port *Actor::getPort(unsigned int id) const
 {
-    Port *p = findById(ports, id);
+    Port *p = ports.findById(id);
     if (p == nullptr)
         throw CException("Actor '" + getName() + "' has no port with id '" + CString(id) + "'.");
     return p;
@@ -97,7 +96,7 @@ void Actor::removePort(const CString &name)
             c->connectDst(nullptr);
         p->connectToChannel(nullptr);
     }
-    takeOut(ports, p);
+    ports.takeOut(p);
 }
 
 bool Actor::isConnected() const
@@ -183,7 +182,7 @@ void Actor::readXML(CXmlNode *actorNode)
         p->readXML(portNode);
         // Lookups by name find the first port only: a second port of the
         // same name could never be connected or given a rate.
-        if (findByName(ports, p->getName()) != nullptr)
+        if (ports.find(p->getName()) != nullptr)
             throw CException("Actor '" + getName() + "' has two ports with name '" + p->getName() + "'.");
         addPort(p.release());
     });
@@ -202,13 +201,13 @@ void Actor::readPropertiesXML(Scenario *s, CXmlNode *propertiesNode)
     forEachChild(propertiesNode, "processor", [this, s](CXmlNode *procNode) {
         CString t = requireAttribute(procNode, "type", "Processor must have a type");
         if (CXmlNodePtr exec = firstChild(procNode, "executionTime"))
-            setExecutionTime(s, t, (int)requireAttribute(exec.get(), "time", "Execution time not specified"));
+            setExecutionTime(s, t, numberAttribute<int>(exec.get(), "time", "Execution time not specified"));
         forEachChild(procNode, "memory", [this, s, &t](CXmlNode *memNode) {
             if (!CHasAttribute(memNode, "type"))
                 return;
             MemoryType mt(CGetAttribute(memNode, "type"));
             CString name = CGetAttribute(memNode, "name");
-            unsigned int size = CGetAttribute(memNode, "size");
+            unsigned int size = numberAttribute<unsigned int>(memNode, "size");
             addMemory(s, t, std::make_shared<Memory>(mt, name, size));
         });
         if (CHasAttribute(procNode, "default") && CGetAttribute(procNode, "default") == "true")
@@ -216,7 +215,7 @@ void Actor::readPropertiesXML(Scenario *s, CXmlNode *propertiesNode)
     });
     forEachChild(propertiesNode, "port", [this, s](CXmlNode *portNode) {
         CString name = requireAttribute(portNode, "name", "No port name specified.");
-        unsigned int rate = requireAttribute(portNode, "rate", "No port rate specified.");
+        unsigned int rate = numberAttribute<unsigned int>(portNode, "rate", "No port rate specified.");
         getPort(name)->setRate(s, rate);
     });
 }

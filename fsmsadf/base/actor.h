@@ -77,7 +77,7 @@ public:
     void setDefaultProcessorType(const CString &t) { defaultProcessorType = t; }
     ProcessorTypes &getProcessorTypes() { return processorTypes; }
     const ProcessorTypes &getProcessorTypes() const { return processorTypes; }
-    const Ports &getPorts() const { return ports; }
+    const Ports &getPorts() const { return ports.items(); }
 
     // Ports. The actor owns every port added or created.
     void addPort(Port *p);
@@ -111,7 +111,7 @@ public:
 
 private:
     CString type;
-    Ports ports;
+    CNamedList<Port> ports;
     ProcessorTypes processorTypes;
     CString defaultProcessorType;
 };

@@ -130,7 +130,7 @@ void Channel::readXML(CXmlNode *channelNode)
 {
     setName(requireAttribute(channelNode, "name", "Invalid graph, missing channel name."));
     if (CHasAttribute(channelNode, "initialTokens"))
-        initialTokens = CGetAttribute(channelNode, "initialTokens");
+        initialTokens = numberAttribute<unsigned int>(channelNode, "initialTokens");
     CString srcActor = requireAttribute(channelNode, "srcActor", "Invalid graph, missing channel srcActor.");
     CString srcPortName = requireAttribute(channelNode, "srcPort", "Invalid graph, missing channel srcPort.");
     CString dstActor = requireAttribute(channelNode, "dstActor", "Invalid graph, missing channel dstActor.");
@@ -165,7 +165,7 @@ void Channel::readPropertiesXML(Scenario *s, CXmlNode *propertiesNode)
 {
     CXmlNodePtr sizeNode = firstChild(propertiesNode, "tokenSize");
     if (sizeNode && CHasAttribute(sizeNode.get(), "sz"))
-        setTokenSize(s, CGetAttribute(sizeNode.get(), "sz"));
+        setTokenSize(s, numberAttribute<unsigned int>(sizeNode.get(), "sz"));
 }
 
 void Channel::writePropertiesXML(Scenario *s, CXmlNode *propertiesNode) const

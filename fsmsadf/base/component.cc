@@ -10,12 +10,12 @@ GraphComponent::GraphComponent(GraphComponent *parent, unsigned int id)
 }
 
 GraphComponent::GraphComponent(GraphComponent *parent, unsigned int id, const CString &name)
-    : parent(parent), id(id), name(name)
+    : CNamed(name), parent(parent), id(id)
 {
 }
 
 GraphComponent::GraphComponent(const GraphComponent &c)
-    : CCreationNumbered(c), parent(c.parent), id(c.id), name(c.name)
+    : CCreationNumbered(c), CNamed(c), parent(c.parent), id(c.id)
 {
 }
 
@@ -23,7 +23,7 @@ GraphComponent &GraphComponent::operator=(const GraphComponent &c)
 {
     parent = c.parent;
     id = c.id;
-    name = c.name;
+    CNamed::operator=(c);
     return *this;
 }
 

@@ -8,13 +8,14 @@
 #ifndef RYVO_FSMSADF_BASE_COMPONENT_H
 #define RYVO_FSMSADF_BASE_COMPONENT_H
 
+#include "base/lookup/named_list.h"
 #include "base/order/creation.h"
 #include "base/string/cstring.h"
 
 namespace FSMSADF
 {
 
-class GraphComponent : public CCreationNumbered
+class GraphComponent : public CCreationNumbered, public CNamed
 {
 public:
     GraphComponent(GraphComponent *parent, unsigned int id);
@@ -26,13 +27,10 @@ public:
     GraphComponent *getParent() const { return parent; }
     unsigned int getId() const { return id; }
     void setId(unsigned int i) { id = i; }
-    CString getName() const { return name; }
-    void setName(const CString &n) { name = n; }
 
 private:
     GraphComponent *parent;
     unsigned int id;
-    CString name;
 };
 
 } // namespace FSMSADF

@@ -3,8 +3,8 @@
 #include "fsmsadf/base/graph.h"
 
 #include <set>
+#include <unordered_map>
 
-#include "fsmsadf/base/lookup.h"
 #include "fsmsadf/base/xml_util.h"
 
 namespace FSMSADF
@@ -73,15 +73,29 @@ void Graph::copyContentsFrom(const Graph &other)
 {
     // Scenarios first: the cloned scenario graphs re-key their values by
     // scenario name in this graph.
+    // Old scenario and scenario graph -> its copy, so that no copy is
+    // looked up by name.
+    std::unordered_map<const Scenario *, Scenario *> scenarioCopy;
     for (Scenario *s : other.scenarios)
-        addScenario(s->copyAs(GraphComponent(this, s->getId())));
+    {
+        Scenario *copy = s->copyAs(GraphComponent(this, s->getId()));
+        addScenario(copy);
+        scenarioCopy[s] = copy;
+    }
+    std::unordered_map<const ScenarioGraph *, ScenarioGraph *> graphCopy;
     for (const auto &sg : other.scenarioGraphs)
-        addScenarioGraph(sg->clone(GraphComponent(this, sg->getId())));
+    {
+        ScenarioGraph *copy = sg->clone(GraphComponent(this, sg->getId()));
+        addScenarioGraph(copy);
+        graphCopy[sg.get()] = copy;
+    }
     for (Scenario *s : other.scenarios)
     {
         if (s->getScenarioGraph() == nullptr)
             throw CException("Scenario '" + s->getName() + "' has no scenario graph.");
-        getScenario(s->getName())->setScenarioGraph(getScenarioGraph(s->getScenarioGraph()->getName()));
+        auto g = graphCopy.find(s->getScenarioGraph());
+        scenarioCopy[s]->setScenarioGraph(g != graphCopy.end() ? g->second
+                                                               : getScenarioGraph(s->getScenarioGraph()->getName()));
     }
     if (other.fsm)
         setFSM(other.fsm->clone(GraphComponent(this, other.fsm->getId())));
@@ -108,12 +122,12 @@ Scenario *Graph::getScenario(const CString &name) const
 
 void Graph::addScenarioGraph(ScenarioGraph *sg)
 {
-    scenarioGraphs.emplace_back(sg);
+    scenarioGraphs.push_back(sg);
 }
 
 ScenarioGraph *Graph::getScenarioGraph(const CString &name) const
 {
-    ScenarioGraph *sg = findByName(scenarioGraphs, name);
+    ScenarioGraph *sg = scenarioGraphs.find(name);
     if (sg == nullptr)
         throw CException("Graph does not contain a scenario graph with name '" + name + "'.");
     return sg;
@@ -134,7 +148,7 @@ void Graph::replaceScenarioGraph(ScenarioGraph *oldGraph, ScenarioGraph *newGrap
 
 void Graph::retireScenarioGraph(ScenarioGraph *sg)
 {
-    if (std::unique_ptr<ScenarioGraph> taken = takeOut(scenarioGraphs, sg))
+    if (std::unique_ptr<ScenarioGraph> taken = scenarioGraphs.takeOut(sg))
         retiredScenarioGraphs.push_back(std::move(taken));
 }
 
@@ -152,7 +166,7 @@ CStrings Graph::getPersistentTokens() const
     if (scenarioGraphs.empty())
         throw CException("No scenario graphs found.");
     CStrings names;
-    for (const auto &entry : scenarioGraphs.front()->getPersistentTokenMap())
+    for (const auto &entry : scenarioGraphs[0]->getPersistentTokenMap())
         names.push_back(entry.first);
     for (const auto &sg : scenarioGraphs)
     {
@@ -178,7 +192,7 @@ void Graph::readXML(CXmlNode *appGraphNode)
             new ScenarioGraph(GraphComponent(this, (unsigned int)scenarioGraphs.size())));
         sg->readXML(sgNode);
         // Scenarios, copies and mappings find scenario graphs by name.
-        if (findByName(scenarioGraphs, sg->getName()) != nullptr)
+        if (scenarioGraphs.find(sg->getName()) != nullptr)
             throw CException("Graph contains two scenario graphs with name '" + sg->getName() + "'.");
         addScenarioGraph(sg.release());
     });

@@ -58,7 +58,7 @@ public:
     Scenario *getScenario(const CString &name) const;
 
     // Scenario graphs. The graph owns every scenario graph added.
-    const ScenarioGraphs &getScenarioGraphs() const { return scenarioGraphs; }
+    const ScenarioGraphs &getScenarioGraphs() const { return scenarioGraphs.items(); }
     void addScenarioGraph(ScenarioGraph *sg);
     ScenarioGraph *getScenarioGraph(const CString &name) const;
     void replaceScenarioGraph(ScenarioGraph *oldGraph, ScenarioGraph *newGraph);
@@ -95,7 +95,7 @@ private:
     std::vector<std::unique_ptr<Scenario>> ownedScenarios;
     Scenarios scenarios;
     std::unique_ptr<Scenario> defaultScenario;
-    ScenarioGraphs scenarioGraphs;
+    CNamedList<ScenarioGraph> scenarioGraphs;
     ScenarioGraphs retiredScenarioGraphs;
     std::unique_ptr<FSM> fsm;
     std::vector<std::unique_ptr<FSM>> retiredFSMs;

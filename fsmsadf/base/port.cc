@@ -1,6 +1,7 @@
 // Port: direction, channel and per-scenario rates; the port element.
 #include "fsmsadf/base/port.h"
 
+#include "base/model/port_direction.h"
 #include "fsmsadf/base/actor.h"
 #include "fsmsadf/base/graph.h"
 #include "fsmsadf/base/scenariograph.h"
@@ -47,25 +48,12 @@ Scenario *Port::getDefaultScenario() const
 
 void Port::setType(const CString &t)
 {
-    if (t == "in")
-        type = In;
-    else if (t == "out")
-        type = Out;
-    else
-        type = Undef;
+    type = portDirectionFromText<PortType>(t);
 }
 
 CString Port::getTypeAsString() const
 {
-    switch (type)
-    {
-    case In:
-        return "in";
-    case Out:
-        return "out";
-    default:
-        return "undef";
-    }
+    return portDirectionText(type);
 }
 
 void Port::connectToChannel(Channel *c)
@@ -91,7 +79,7 @@ void Port::readXML(CXmlNode *portNode)
     setName(requireAttribute(portNode, "name", "Invalid graph, missing port name."));
     setType(requireAttribute(portNode, "type", "Invalid graph, missing port type."));
     rates[getDefaultScenario()] =
-        (unsigned int)requireAttribute(portNode, "rate", "Invalid graph, missing port rate.");
+        numberAttribute<unsigned int>(portNode, "rate", "Invalid graph, missing port rate.");
 }
 
 void Port::writeXML(CXmlNode *portNode) const

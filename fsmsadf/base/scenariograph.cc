@@ -2,8 +2,9 @@
 // scenariograph element and the properties of one scenario.
 #include "fsmsadf/base/scenariograph.h"
 
+#include <unordered_map>
+
 #include "fsmsadf/base/graph.h"
-#include "fsmsadf/base/lookup.h"
 #include "fsmsadf/base/xml_util.h"
 
 namespace FSMSADF
@@ -35,11 +36,33 @@ ScenarioGraph *ScenarioGraph::copyAs(const GraphComponent &c) const
 ScenarioGraph *ScenarioGraph::clone(const GraphComponent &c) const
 {
     std::unique_ptr<ScenarioGraph> sg(copyAs(c));
+    // Old port -> its copy: the copied channels connect through this map
+    // instead of looking actors and ports up by name.
+    std::unordered_map<const Port *, Port *> portCopy;
     for (const auto &a : actors)
-        sg->addActor(a->clone(GraphComponent(sg.get(), a->getId())));
-    // After all actors: a channel clone connects to the ports of the copy.
+    {
+        Actor *copy = a->clone(GraphComponent(sg.get(), a->getId()));
+        sg->addActor(copy);
+        const Actor::Ports &oldPorts = a->getPorts();
+        const Actor::Ports &newPorts = copy->getPorts();
+        for (size_t i = 0; i < oldPorts.size(); i++)
+            portCopy[oldPorts[i].get()] = newPorts[i].get();
+    }
+    // A port of an actor that is no longer in this graph has no copy: it is
+    // looked up by name, as Channel::clone does.
+    auto copyOf = [&](const Port *p) {
+        auto i = portCopy.find(p);
+        return i != portCopy.end() ? i->second : sg->getActor(p->getActor()->getName())->getPort(p->getName());
+    };
     for (const auto &ch : channels)
-        sg->addChannel(ch->clone(GraphComponent(sg.get(), ch->getId())));
+    {
+        Channel *copy = ch->copyAs(GraphComponent(sg.get(), ch->getId()));
+        sg->addChannel(copy);
+        if (ch->getSrcPort() != nullptr)
+            copy->connectSrc(copyOf(ch->getSrcPort()));
+        if (ch->getDstPort() != nullptr)
+            copy->connectDst(copyOf(ch->getDstPort()));
+    }
     sg->storageDistributions.assignByName(storageDistributions, sg->getGraph());
     return sg.release();
 }
@@ -56,7 +79,7 @@ Scenario *ScenarioGraph::getDefaultScenario() const
 
 Actor *ScenarioGraph::getActor(const CString &name) const
 {
-    Actor *a = findByName(actors, name);
+    Actor *a = actors.find(name);
     if (a == nullptr)
         throw CException("Graph '" + getName() + "' has no actor with name '" + name + "'.");
     return a;
@@ -64,7 +87,7 @@ Actor *ScenarioGraph::getActor(const CString &name) const
 
 Actor *ScenarioGraph::getActor(unsigned int id) const
 {
-    Actor *a = findById(actors, id);
+    Actor *a = actors.findById(id);
     if (a == nullptr)
         throw CException("Graph '" + getName() + "' has no actor with id '" + CString(id) + "'.");
     return a;
@@ -72,20 +95,20 @@ Actor *ScenarioGraph::getActor(unsigned int id) const
 
 bool ScenarioGraph::hasActor(const CString &name) const
 {
-    return findByName(actors, name) != nullptr;
+    return actors.find(name) != nullptr;
 }
 
 void ScenarioGraph::addActor(Actor *a)
 {
-    actors.emplace_back(a);
+    actors.push_back(a);
 }
 
 std::unique_ptr<Actor> ScenarioGraph::removeActor(const CString &name)
 {
-    Actor *a = findByName(actors, name);
+    Actor *a = actors.find(name);
     if (a == nullptr)
         throw CException("Graph '" + getName() + "' has no actor '" + name + "'.");
-    return takeOut(actors, a);
+    return actors.takeOut(a);
 }
 
 Actor *ScenarioGraph::createActor(const GraphComponent &c)
@@ -103,7 +126,7 @@ Actor *ScenarioGraph::createActor()
 
 Channel *ScenarioGraph::getChannel(const CString &name) const
 {
-    Channel *c = findByName(channels, name);
+    Channel *c = channels.find(name);
     if (c == nullptr)
         throw CException("Graph '" + getName() + "' has no channel with name '" + name + "'.");
     return c;
@@ -111,7 +134,7 @@ Channel *ScenarioGraph::getChannel(const CString &name) const
 
 Channel *ScenarioGraph::getChannel(unsigned int id) const
 {
-    Channel *c = findById(channels, id);
+    Channel *c = channels.findById(id);
     if (c == nullptr)
         throw CException("Graph '" + getName() + "' has no channel with id '" + CString(id) + "'.");
     return c;
@@ -119,23 +142,23 @@ Channel *ScenarioGraph::getChannel(unsigned int id) const
 
 bool ScenarioGraph::hasChannel(const CString &name) const
 {
-    return findByName(channels, name) != nullptr;
+    return channels.find(name) != nullptr;
 }
 
 void ScenarioGraph::addChannel(Channel *c)
 {
-    channels.emplace_back(c);
+    channels.push_back(c);
 }
 
 void ScenarioGraph::removeChannel(const CString &name)
 {
-    Channel *c = findByName(channels, name);
+    Channel *c = channels.find(name);
     if (c == nullptr)
         throw CException("Graph '" + getName() + "' has no channel '" + name + "'.");
     // The ports must not keep a pointer to the deleted channel.
     c->connectSrc(nullptr);
     c->connectDst(nullptr);
-    takeOut(channels, c);
+    channels.takeOut(c);
 }
 
 Channel *ScenarioGraph::createChannel(const GraphComponent &c)
@@ -167,13 +190,13 @@ void ScenarioGraph::readXML(CXmlNode *node)
     forEachChild(node, "actor", [this](CXmlNode *actorNode) {
         Actor *a = createActor(GraphComponent(this, (unsigned int)actors.size()));
         a->readXML(actorNode);
-        if (findByName(actors, a->getName()) != a)
+        if (actors.find(a->getName()) != a)
             throw CException("Graph '" + getName() + "' has two actors with name '" + a->getName() + "'.");
     });
     forEachChild(node, "channel", [this](CXmlNode *channelNode) {
         Channel *c = createChannel(GraphComponent(this, (unsigned int)channels.size()));
         c->readXML(channelNode);
-        if (findByName(channels, c->getName()) != c)
+        if (channels.find(c->getName()) != c)
             throw CException("Graph '" + getName() + "' has two channels with name '" + c->getName() + "'.");
     });
 }
@@ -194,13 +217,13 @@ void ScenarioGraph::readPropertiesXML(Scenario *s, CXmlNode *node)
         if (CIsNode(child, "actorProperties"))
         {
             CString name = requireAttribute(child, "actor", "Missing 'actor' in 'actorProperties'");
-            if (Actor *a = findByName(actors, name))
+            if (Actor *a = actors.find(name))
                 a->readPropertiesXML(s, child);
         }
         else if (CIsNode(child, "channelProperties"))
         {
             CString name = requireAttribute(child, "channel", "Missing 'channel' in 'channelProperties'");
-            if (Channel *c = findByName(channels, name))
+            if (Channel *c = channels.find(name))
                 c->readPropertiesXML(s, child);
         }
         else if (CIsNode(child, "storageDistributions"))

@@ -3,8 +3,9 @@
 // component is the application graph.
 //
 // The scenario graph owns its actors (which own their ports) and its
-// channels. Ids of actors and channels read or created here are their
-// list positions at creation.
+// channels, each list with a name index beside it (CNamedList), so that
+// lookups by name take constant time. Ids of actors and channels read or
+// created here are their list positions at creation.
 #ifndef RYVO_FSMSADF_BASE_SCENARIOGRAPH_H
 #define RYVO_FSMSADF_BASE_SCENARIOGRAPH_H
 
@@ -53,8 +54,8 @@ public:
     void setType(const CString &t) { type = t; }
     Graph *getGraph() const;
     Scenario *getDefaultScenario() const;
-    const Actors &getActors() const { return actors; }
-    const Channels &getChannels() const { return channels; }
+    const Actors &getActors() const { return actors.items(); }
+    const Channels &getChannels() const { return channels.items(); }
 
     // Actors. The scenario graph owns every actor added or created.
     Actor *getActor(const CString &name) const;
@@ -98,8 +99,8 @@ public:
 
 private:
     CString type;
-    Actors actors;
-    Channels channels;
+    CNamedList<Actor> actors;
+    CNamedList<Channel> channels;
     ScenarioMap<StorageDistributions> storageDistributions;
 
     friend class Graph;

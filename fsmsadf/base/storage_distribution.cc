@@ -1,6 +1,8 @@
 // StorageDistribution(s): order and the storageDistribution(s) elements.
 #include "fsmsadf/base/storage_distribution.h"
 
+#include <climits>
+
 #include "fsmsadf/base/channel.h"
 #include "fsmsadf/base/xml_util.h"
 
@@ -30,12 +32,20 @@ bool StorageDistribution::operator<(const StorageDistribution &other) const
 
 void StorageDistribution::readXML(CXmlNode *node)
 {
-    throughput = requireAttribute(node, "thr", "Storage distribution has no thr");
-    forEachChild(node, "channel", [this](CXmlNode *channelNode) {
+    throughput = checkedDouble(requireAttribute(node, "thr", "Storage distribution has no thr"),
+                               attributeWhere(node, "thr"));
+    // The total is written as an unsigned 32-bit number too: sizes that sum
+    // beyond it are refused rather than written as a wrapped total.
+    unsigned long long total = 0;
+    forEachChild(node, "channel", [this, &total](CXmlNode *channelNode) {
         CString name = requireAttribute(channelNode, "name", "Channel in storage distribution has no name.");
-        CString sz = requireAttribute(channelNode, "sz", "Channel in storage distribution has no sz.");
-        // Read as 64 bits, keep the low 32.
-        channelSizes.insert(std::make_pair(name, (unsigned int)(unsigned long long)sz));
+        unsigned int sz =
+            numberAttribute<unsigned int>(channelNode, "sz", "Channel in storage distribution has no sz.");
+        if (channelSizes.insert(std::make_pair(name, sz)).second)
+            total += sz;
+        if (total > UINT_MAX)
+            throw CException("Storage distribution sizes sum to " + CString(total) +
+                             ", more than the largest total size " + CString(UINT_MAX) + ".");
     });
 }
 

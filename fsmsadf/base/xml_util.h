@@ -1,11 +1,13 @@
 // Small helpers over the XML layer that the model readers and writers
-// share: mandatory attributes with a reader's own message, walking the
+// share: mandatory attributes with a reader's own message, numbers checked
+// against the range of their type, walking the
 // children of one name, and adding an empty child element. Every handle
 // they create is freed on every path.
 #ifndef RYVO_FSMSADF_BASE_XML_UTIL_H
 #define RYVO_FSMSADF_BASE_XML_UTIL_H
 
 #include "base/exception/exception.h"
+#include "base/string/checked_number.h"
 #include "base/xml/xml.h"
 
 namespace FSMSADF
@@ -13,6 +15,24 @@ namespace FSMSADF
 
 // The attribute's value; throws CException(message) when it is missing.
 CString requireAttribute(CXmlNode *node, const CString &name, const CString &message);
+
+// "attribute 'x' of element 'y'": where a number is read, for messages.
+inline CString attributeWhere(CXmlNode *node, const CString &name)
+{
+    return attributeWhere(name, CGetNodeName(node));
+}
+
+// The attribute as a number of type T; a value outside T's range throws
+// (checkedNumber). Without a message of its own a missing attribute gives
+// the XML layer's error.
+template <class T> T numberAttribute(CXmlNode *node, const CString &name)
+{
+    return checkedNumber<T>(CGetAttribute(node, name), attributeWhere(node, name));
+}
+template <class T> T numberAttribute(CXmlNode *node, const CString &name, const CString &message)
+{
+    return checkedNumber<T>(requireAttribute(node, name, message), attributeWhere(node, name));
+}
 
 // The first child of that name, or null.
 inline CXmlNodePtr firstChild(CXmlNode *node, const CString &name)

@@ -14,8 +14,7 @@ SDFactor::SDFactor(const SDFcomponent &c) : SDFcomponent(c)
 
 SDFactor::~SDFactor()
 {
-    for (auto &p : ports)
-        p.reset();
+    ports.clear();
 }
 
 SDFactor *SDFactor::create(const SDFcomponent &c) const
@@ -47,7 +46,7 @@ void SDFactor::clonePortsInto(SDFactor *copy) const
 SDFport *SDFactor::createPort(const SDFcomponent &c)
 {
     SDFport *p = new SDFport(c);
-    ports.emplace_back(p);
+    ports.push_back(p);
     return p;
 }
 
@@ -61,43 +60,36 @@ SDFport *SDFactor::createPort(SDFport::SDFportType type, unsigned int rate)
 
 void SDFactor::addPort(SDFport *p)
 {
-    ports.emplace_back(p);
+    ports.push_back(p);
 }
 
 SDFport *SDFactor::getPort(unsigned int id) const
 {
-    for (const auto &p : ports)
-        if (p->getId() == id)
-            return p.get();
+    if (SDFport *p = ports.findById(id))
+        return p;
     throw CException("Actor '" + getName() + "' has no port with id '" + CString(id) + "'.");
 }
 
 SDFport *SDFactor::getPort(const CString &name) const
 {
-    for (const auto &p : ports)
-        if (p->getName() == name)
-            return p.get();
+    if (SDFport *p = ports.find(name))
+        return p;
     throw CException("Actor '" + getName() + "' has no port '" + name + "'.");
 }
 
 void SDFactor::removePort(const CString &name)
 {
-    for (auto i = ports.begin(); i != ports.end(); ++i)
+    SDFport *p = ports.find(name);
+    if (p == nullptr)
+        throw CException("Actor '" + getName() + "' has no port '" + name + "'.");
+    if (SDFchannel *c = p->getChannel())
     {
-        if ((*i)->getName() != name)
-            continue;
-        SDFchannel *c = (*i)->getChannel();
-        if (c != nullptr)
-        {
-            if (c->getSrcPort() == i->get())
-                c->connectSrc(nullptr);
-            if (c->getDstPort() == i->get())
-                c->connectDst(nullptr);
-        }
-        ports.erase(i);
-        return;
+        if (c->getSrcPort() == p)
+            c->connectSrc(nullptr);
+        if (c->getDstPort() == p)
+            c->connectDst(nullptr);
     }
-    throw CException("Actor '" + getName() + "' has no port '" + name + "'.");
+    ports.takeOut(p);
 }
 
 bool SDFactor::isConnected() const

@@ -1,5 +1,5 @@
 // SDFactor: an actor of an SDF graph. It owns its ports, kept in creation
-// order; ports made through createPort or clone get their position as id.
+// order in a list indexed by name; ports made through createPort or clone get their position as id.
 #ifndef RYVO_SDF_BASE_ACTOR_H
 #define RYVO_SDF_BASE_ACTOR_H
 
@@ -70,7 +70,7 @@ protected:
 
 private:
     CString type;
-    std::vector<std::unique_ptr<SDFport>> ports;
+    CNamedList<SDFport> ports;
 };
 
 } // namespace SDF

@@ -9,12 +9,12 @@ SDFcomponent::SDFcomponent(SDFcomponent *parent, unsigned int id) : parent(paren
 }
 
 SDFcomponent::SDFcomponent(SDFcomponent *parent, unsigned int id, const CString &name)
-    : parent(parent), id(id), name(name)
+    : CNamed(name), parent(parent), id(id)
 {
 }
 
 SDFcomponent::SDFcomponent(const SDFcomponent &other)
-    : CCreationNumbered(other), parent(other.parent), id(other.id), name(other.name)
+    : CCreationNumbered(other), CNamed(other), parent(other.parent), id(other.id)
 {
 }
 
@@ -22,7 +22,7 @@ SDFcomponent &SDFcomponent::operator=(const SDFcomponent &other)
 {
     parent = other.parent;
     id = other.id;
-    name = other.name;
+    CNamed::operator=(other);
     return *this;
 }
 

@@ -13,13 +13,14 @@
 #include <memory>
 #include <vector>
 
+#include "base/lookup/named_list.h"
 #include "base/order/creation.h"
 #include "base/string/cstring.h"
 
 namespace SDF
 {
 
-class SDFcomponent : public CCreationNumbered
+class SDFcomponent : public CCreationNumbered, public CNamed
 {
 public:
     SDFcomponent(SDFcomponent *parent, unsigned int id);
@@ -31,13 +32,10 @@ public:
     SDFcomponent *getParent() const { return parent; }
     unsigned int getId() const { return id; }
     void setId(unsigned int newId) { id = newId; }
-    CString getName() const { return name; }
-    void setName(const CString &newName) { name = newName; }
 
 private:
     SDFcomponent *parent;
     unsigned int id;
-    CString name;
 };
 
 // Iterator over an owning list (vector of unique_ptr) that yields the raw

@@ -18,10 +18,8 @@ SDFgraph::SDFgraph(const SDFcomponent &c) : SDFcomponent(c)
 
 SDFgraph::~SDFgraph()
 {
-    for (auto &a : actors)
-        a.reset();
-    for (auto &c : channels)
-        c.reset();
+    actors.clear();
+    channels.clear();
 }
 
 SDFgraph *SDFgraph::create(const SDFcomponent &c) const
@@ -55,7 +53,7 @@ void SDFgraph::copyActorsAndChannels(SDFgraph *target, const std::vector<bool> *
 
     for (size_t i = 0; i < actors.size(); i++)
         if (renumber || (i < keep->size() && (*keep)[i]))
-            copied[actors[i].get()] = true;
+            copied[actors[i]] = true;
 
     auto channelKept = [&](const SDFchannel *c) {
         if (renumber)
@@ -65,7 +63,7 @@ void SDFgraph::copyActorsAndChannels(SDFgraph *target, const std::vector<bool> *
 
     for (size_t i = 0; i < actors.size(); i++)
     {
-        const SDFactor *a = actors[i].get();
+        const SDFactor *a = actors[i];
         if (!isCopied(a))
             continue;
         unsigned int id = renumber ? target->nrActors() : a->getId();
@@ -103,7 +101,7 @@ void SDFgraph::copyActorsAndChannels(SDFgraph *target, const std::vector<bool> *
 SDFactor *SDFgraph::createActor(const SDFcomponent &c)
 {
     SDFactor *a = new SDFactor(c);
-    actors.emplace_back(a);
+    actors.push_back(a);
     return a;
 }
 
@@ -116,7 +114,7 @@ SDFactor *SDFgraph::createActor()
 SDFchannel *SDFgraph::createChannel(const SDFcomponent &c)
 {
     SDFchannel *ch = new SDFchannel(c);
-    channels.emplace_back(ch);
+    channels.push_back(ch);
     return ch;
 }
 
@@ -135,89 +133,57 @@ SDFchannel *SDFgraph::createChannel(SDFactor *src, unsigned int srcRate, SDFacto
     return ch;
 }
 
-namespace
-{
-// Ids equal positions in graphs built by the factories, so the lookup by
-// id first tries the position; it scans only when the ids were changed.
-template <class T> T *findById(const std::vector<std::unique_ptr<T>> &list, unsigned int id)
-{
-    if (id < list.size() && list[id]->getId() == id)
-        return list[id].get();
-    for (const auto &o : list)
-        if (o->getId() == id)
-            return o.get();
-    return nullptr;
-}
-
-template <class T> T *findByName(const std::vector<std::unique_ptr<T>> &list, const CString &name)
-{
-    for (const auto &o : list)
-        if (o->getName() == name)
-            return o.get();
-    return nullptr;
-}
-} // namespace
 
 SDFactor *SDFgraph::getActor(unsigned int id) const
 {
-    if (SDFactor *a = findById(actors, id))
+    if (SDFactor *a = actors.findById(id))
         return a;
     throw CException("Graph '" + getName() + "' has no actor with id '" + CString(id) + "'.");
 }
 
 SDFactor *SDFgraph::getActor(const CString &name) const
 {
-    return findByName(actors, name);
+    return actors.find(name);
 }
 
 SDFchannel *SDFgraph::getChannel(unsigned int id) const
 {
-    if (SDFchannel *c = findById(channels, id))
+    if (SDFchannel *c = channels.findById(id))
         return c;
     throw CException("Graph '" + getName() + "' has no channel with id '" + CString(id) + "'.");
 }
 
 SDFchannel *SDFgraph::getChannel(const CString &name) const
 {
-    return findByName(channels, name);
+    return channels.find(name);
 }
 
 void SDFgraph::addActor(SDFactor *a)
 {
-    actors.emplace_back(a);
+    actors.push_back(a);
 }
 
 void SDFgraph::addChannel(SDFchannel *c)
 {
-    channels.emplace_back(c);
+    channels.push_back(c);
 }
 
 std::unique_ptr<SDFactor> SDFgraph::removeActor(const CString &name)
 {
-    for (auto i = actors.begin(); i != actors.end(); ++i)
-    {
-        if ((*i)->getName() != name)
-            continue;
-        std::unique_ptr<SDFactor> a = std::move(*i);
-        actors.erase(i);
-        return a;
-    }
+    if (SDFactor *a = actors.find(name))
+        return actors.takeOut(a);
     throw CException("Graph '" + getName() + "' has no actor '" + name + "'.");
 }
 
 void SDFgraph::removeChannel(const CString &name)
 {
-    for (auto i = channels.begin(); i != channels.end(); ++i)
-    {
-        if ((*i)->getName() != name)
-            continue;
-        // Detach the ports so that none keeps a pointer to the deleted channel.
-        (*i)->connectSrc(nullptr);
-        (*i)->connectDst(nullptr);
-        channels.erase(i);
-        return;
-    }
-    throw CException("Graph '" + getName() + "' has no channel '" + name + "'.");
+    SDFchannel *c = channels.find(name);
+    if (c == nullptr)
+        throw CException("Graph '" + getName() + "' has no channel '" + name + "'.");
+    // Detach the ports so that none keeps a pointer to the deleted channel.
+    c->connectSrc(nullptr);
+    c->connectDst(nullptr);
+    channels.takeOut(c);
 }
 
 void SDFgraph::printHeader(std::ostream &out) const

@@ -1,5 +1,6 @@
 // SDFgraph: an SDF graph that owns its actors and channels, each list in
-// creation order. The factories give a new actor or channel its position in
+// creation order with a name index beside it (CNamedList), so that lookups
+// by name take constant time. The factories give a new actor or channel its position in
 // the list as id, so ids run 0..n-1 in list order; the analyses rely on it.
 #ifndef RYVO_SDF_BASE_GRAPH_H
 #define RYVO_SDF_BASE_GRAPH_H
@@ -91,8 +92,8 @@ protected:
 
 private:
     CString type;
-    std::vector<std::unique_ptr<SDFactor>> actors;
-    std::vector<std::unique_ptr<SDFchannel>> channels;
+    CNamedList<SDFactor> actors;
+    CNamedList<SDFchannel> channels;
 };
 
 } // namespace SDF

@@ -1,6 +1,7 @@
 // SDFport: type, rate and the attached channel of an actor's port.
 #include "sdf/base/port.h"
 
+#include "base/model/port_direction.h"
 #include "base/exception/exception.h"
 #include "sdf/base/actor.h"
 #include "sdf/base/channel.h"
@@ -37,21 +38,12 @@ SDFport *SDFport::clone(const SDFcomponent &c) const
 
 void SDFport::setType(const CString &t)
 {
-    if (t == "in")
-        type = In;
-    else if (t == "out")
-        type = Out;
-    else
-        type = Undef;
+    type = portDirectionFromText<SDFportType>(t);
 }
 
 CString SDFport::getTypeAsString() const
 {
-    if (type == In)
-        return "in";
-    if (type == Out)
-        return "out";
-    return "undef";
+    return portDirectionText(type);
 }
 
 SDFactor *SDFport::getActor() const

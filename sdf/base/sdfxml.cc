@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/exception/exception.h"
+#include "base/string/checked_number.h"
 #include "base/xml/xml.h"
 #include "sdf/base/graph.h"
 #include "sdf/base/timed/graph.h"
@@ -20,6 +21,13 @@ CString requiredAttribute(CXmlNode *node, const char *name, const char *missing)
     if (!CHasAttribute(node, name))
         throw CException(missing);
     return CGetAttribute(node, name);
+}
+
+// The attribute's text as a number of type T, refused when T cannot hold
+// it (checkedNumber).
+template <class T> T numberAttribute(CXmlNode *node, const char *name, const CString &text)
+{
+    return checkedNumber<T>(text, attributeWhere(name, CGetNodeName(node)));
 }
 
 // Calls visit for every child element of node named `name`, in document order.
@@ -42,7 +50,8 @@ void SDFport::readFromXML(CXmlNode *portNode)
 {
     setName(requiredAttribute(portNode, "name", "Invalid SDF graph, missing port name."));
     setType(requiredAttribute(portNode, "type", "Invalid SDF graph, missing port type."));
-    setRate(requiredAttribute(portNode, "rate", "Invalid SDF graph, missing port rate."));
+    setRate(numberAttribute<unsigned int>(
+        portNode, "rate", requiredAttribute(portNode, "rate", "Invalid SDF graph, missing port rate.")));
 }
 
 void SDFactor::readFromXML(CXmlNode *actorNode)
@@ -74,7 +83,8 @@ void SDFchannel::readXML(CXmlNode *channelNode)
 {
     setName(requiredAttribute(channelNode, "name", "Invalid SDF graph, missing channel name."));
     if (CHasAttribute(channelNode, "initialTokens"))
-        setInitialTokens(CGetAttribute(channelNode, "initialTokens"));
+        setInitialTokens(
+            numberAttribute<unsigned int>(channelNode, "initialTokens", CGetAttribute(channelNode, "initialTokens")));
     CString srcActor = requiredAttribute(channelNode, "srcActor", "Invalid SDF graph, missing channel srcActor.");
     CString srcPortName = requiredAttribute(channelNode, "srcPort", "Invalid SDF graph, missing channel srcPort.");
     CString dstActor = requiredAttribute(channelNode, "dstActor", "Invalid SDF graph, missing channel dstActor.");
@@ -138,7 +148,9 @@ void TimedSDFactor::readPropertiesXML(CXmlNode *propertiesNode)
         CXmlNodePtr execTime(CGetChildNode(processorNode, "executionTime"));
         if (execTime)
         {
-            int time = int(unsigned(requiredAttribute(execTime.get(), "time", "Execution time not specified")));
+            // Stored as a signed 32-bit number, where -1 means "not given".
+            int time = numberAttribute<int>(execTime.get(), "time",
+                                            requiredAttribute(execTime.get(), "time", "Execution time not specified"));
             if (time < 0)
                 throw CException("Actor '" + getName() + "' has a negative execution time on processor '" +
                                  type + "'.");
@@ -150,7 +162,8 @@ void TimedSDFactor::readPropertiesXML(CXmlNode *propertiesNode)
         {
             CXmlNodePtr stateSize(CGetChildNode(memory.get(), "stateSize"));
             if (stateSize)
-                p->stateSize = int(requiredAttribute(stateSize.get(), "max", "No maximum state size given."));
+                p->stateSize = numberAttribute<int64_t>(stateSize.get(), "max",
+                                                    requiredAttribute(stateSize.get(), "max", "No maximum state size given."));
         }
 
         if (CHasAttribute(processorNode, "default"))
@@ -164,7 +177,9 @@ void TimedSDFchannel::readPropertiesXML(CXmlNode *propertiesNode)
     if (buffer)
     {
         auto size = [&](const char *name) {
-            return CHasAttribute(buffer.get(), name) ? int(CGetAttribute(buffer.get(), name)) : -1;
+            return CHasAttribute(buffer.get(), name)
+                       ? numberAttribute<int>(buffer.get(), name, CGetAttribute(buffer.get(), name))
+                       : -1;
         };
         BufferSize b;
         b.sz = size("sz");
@@ -176,7 +191,7 @@ void TimedSDFchannel::readPropertiesXML(CXmlNode *propertiesNode)
 
     CXmlNodePtr token(CGetChildNode(propertiesNode, "tokenSize"));
     if (token && CHasAttribute(token.get(), "sz"))
-        setTokenSize(CGetAttribute(token.get(), "sz"));
+        setTokenSize(numberAttribute<int>(token.get(), "sz", CGetAttribute(token.get(), "sz")));
 
     CXmlNodePtr tokenTypeNode(CGetChildNode(propertiesNode, "tokenType"));
     if (tokenTypeNode && CHasAttribute(tokenTypeNode.get(), "type"))
@@ -188,7 +203,7 @@ void TimedSDFchannel::readPropertiesXML(CXmlNode *propertiesNode)
 
     CXmlNodePtr latency(CGetChildNode(propertiesNode, "latency"));
     if (latency && CHasAttribute(latency.get(), "min"))
-        setMinLatency(CGetAttribute(latency.get(), "min"));
+        setMinLatency(numberAttribute<int>(latency.get(), "min", CGetAttribute(latency.get(), "min")));
 }
 
 } // namespace SDF

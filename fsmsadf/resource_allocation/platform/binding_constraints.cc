@@ -104,7 +104,7 @@ void ChannelBindingConstraints::readXML(CXmlNode *node)
         {
             CString attr = BufferLocation(loc).toString();
             if (CHasAttribute(sizes.get(), attr))
-                v[loc] = CGetAttribute(sizes.get(), attr);
+                v[loc] = numberAttribute<unsigned int>(sizes.get(), attr);
         }
         setBufferSize(v);
     }
@@ -113,7 +113,7 @@ void ChannelBindingConstraints::readXML(CXmlNode *node)
             setBandwidth(CGetAttribute(bw.get(), "min"));
     if (CXmlNodePtr d = firstChild(node, "delay"))
         if (CHasAttribute(d.get(), "min"))
-            setDelay(CGetAttribute(d.get(), "min"));
+            setDelay(numberAttribute<int>(d.get(), "min"));
 }
 
 void ChannelBindingConstraints::writeXML(CXmlNode *node) const

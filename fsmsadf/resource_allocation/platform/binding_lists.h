@@ -11,15 +11,27 @@
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_BINDING_LISTS_H
 
 #include <algorithm>
+#include <iostream>
 #include <list>
+#include <unordered_set>
 
 #include "base/exception/exception.h"
+#include "base/log/log.h"
 #include "fsmsadf/base/scenario.h"
 #include "fsmsadf/base/scenario_map.h"
 #include "fsmsadf/base/scenariograph.h"
 
 namespace FSMSADF
 {
+
+// Reading a starting mapping replays its bindings through the add and
+// allocate operations; what does not fit is left out, with this warning
+// naming it (`what`: "Time slice 30 of processor 'p' of tile 't'", ...).
+inline void warnLeftOut(const CString &what, const Scenario *s)
+{
+    logWarning("Starting mapping: " + what + " in scenario '" + s->getName() + "' does not fit; left out.", 0,
+               std::cerr);
+}
 
 template <class T> using ScenarioList = ScenarioMap<std::list<T *>>;
 
@@ -74,10 +86,11 @@ template <class T> void rebindLists(ScenarioList<T> &lists)
         if (sg == nullptr)
             continue;
         std::list<T *> rebound;
+        std::unordered_set<const T *> seen;
         for (T *item : entry.second)
         {
             T *n = namesakeIn(sg, item);
-            if (std::find(rebound.begin(), rebound.end(), n) == rebound.end())
+            if (seen.insert(n).second)
                 rebound.push_back(n);
         }
         entry.second = rebound;

@@ -97,7 +97,7 @@ void Connection::readXML(CXmlNode *connectionNode)
     CString dstNi = requireAttribute(connectionNode, "dstNetworkInterface", "Invalid graph, missing connection dst ni.");
     setDstNetworkInterface(findNetworkInterface(getPlatformGraph(), dstTile, dstNi));
 
-    latency = requireAttribute(connectionNode, "latency", "Invalid graph, missing connection latency.");
+    latency = numberAttribute<int>(connectionNode, "latency", "Invalid graph, missing connection latency.");
 }
 
 void Connection::writeXML(CXmlNode *connectionNode) const

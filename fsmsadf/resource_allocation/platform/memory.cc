@@ -34,7 +34,7 @@ Memory *Memory::cloneFrom(const GraphComponent &c) const
 void Memory::readXML(CXmlNode *memoryNode)
 {
     setName(requireAttribute(memoryNode, "name", "Invalid graph, missing memory name."));
-    size = requireAttribute(memoryNode, "size", "Invalid graph, missing memory size.");
+    size = numberAttribute<unsigned int>(memoryNode, "size", "Invalid graph, missing memory size.");
     if (CHasAttribute(memoryNode, "type"))
         setType(CGetAttribute(memoryNode, "type"));
 }

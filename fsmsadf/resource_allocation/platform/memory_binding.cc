@@ -243,7 +243,9 @@ void MemoryBinding::readXML(Scenario *s, CXmlNode *memoryNode)
         if (!CHasAttribute(actorNode, "processorType"))
             throw CException("Mapped actor has no processorType identifier.");
         Actor *a = scenarioGraphOf(s)->getActor(CGetAttribute(actorNode, "name"));
-        addActor(s, a, a->getProcessorType(CGetAttribute(actorNode, "processorType")));
+        if (!addActor(s, a, a->getProcessorType(CGetAttribute(actorNode, "processorType"))))
+            warnLeftOut("Actor '" + a->getName() + "' in the memories of tile '" + getTileBinding()->getName() + "'",
+                        s);
     });
     forEachChild(memoryNode, "channel", [&](CXmlNode *channelNode) {
         if (!CHasAttribute(channelNode, "name"))
@@ -251,7 +253,11 @@ void MemoryBinding::readXML(Scenario *s, CXmlNode *memoryNode)
         if (!CHasAttribute(channelNode, "bufferType"))
             throw CException("Mapped actor has no bufferType identifier.");
         Channel *c = scenarioGraphOf(s)->getChannel(CGetAttribute(channelNode, "name"));
-        addChannel(s, c, BufferLocation(CGetAttribute(channelNode, "bufferType")));
+        const BufferLocation location(CGetAttribute(channelNode, "bufferType"));
+        if (!addChannel(s, c, location))
+            warnLeftOut("Buffer (" + location.toString() + ") of channel '" + c->getName() +
+                            "' in the memories of tile '" + getTileBinding()->getName() + "'",
+                        s);
     });
 }
 
@@ -290,7 +296,8 @@ void MemoryBinding::writeXML(Scenario *s, CXmlNode *tileNode) const
 
 void MemoryBinding::readResourceUsageXML(const Memory *m, CXmlNode *memoryNode)
 {
-    setMemorySizeUsedForOtherGraphs(m, requireAttribute(memoryNode, "size", "Memoy resource usage has no size."));
+    setMemorySizeUsedForOtherGraphs(
+        m, numberAttribute<unsigned int>(memoryNode, "size", "Memoy resource usage has no size."));
 }
 
 void MemoryBinding::writeResourceUsageXML(CXmlNode *tileNode) const

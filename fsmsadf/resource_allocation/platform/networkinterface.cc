@@ -37,8 +37,8 @@ NetworkInterface *NetworkInterface::cloneFrom(const GraphComponent &c) const
 void NetworkInterface::readXML(CXmlNode *niNode)
 {
     setName(requireAttribute(niNode, "name", "Invalid graph, missing network interface name."));
-    nrInConnections = requireAttribute(niNode, "nrInConnections", "Invalid graph, missing nrInConnections.");
-    nrOutConnections = requireAttribute(niNode, "nrOutConnections", "Invalid graph, missing nrOutConnections.");
+    nrInConnections = numberAttribute<unsigned int>(niNode, "nrInConnections", "Invalid graph, missing nrInConnections.");
+    nrOutConnections = numberAttribute<unsigned int>(niNode, "nrOutConnections", "Invalid graph, missing nrOutConnections.");
     inBandwidth = requireAttribute(niNode, "inBandwidth", "Invalid graph, missing inBandwidth.");
     outBandwidth = requireAttribute(niNode, "outBandwidth", "Invalid graph, missing outBandwidth.");
 }

@@ -127,10 +127,11 @@ void NetworkInterfaceBinding::readXML(Scenario *s, CXmlNode *niNode)
             throw CException("Mapped channel has no name identifier.");
         Channel *c = scenarioGraphOf(s)->getChannel(CGetAttribute(channelNode, "name"));
         // A channel that does not fit is left out, as the allocation would.
-        if (CHasAttribute(channelNode, "in") && CGetAttribute(channelNode, "in") == "true")
-            addInChannel(s, c);
-        if (CHasAttribute(channelNode, "out") && CGetAttribute(channelNode, "out") == "true")
-            addOutChannel(s, c);
+        const CString where = "' on network interface '" + getName() + "' of tile '" + getTileBinding()->getName() + "'";
+        if (CHasAttribute(channelNode, "in") && CGetAttribute(channelNode, "in") == "true" && !addInChannel(s, c))
+            warnLeftOut("Incoming channel '" + c->getName() + where, s);
+        if (CHasAttribute(channelNode, "out") && CGetAttribute(channelNode, "out") == "true" && !addOutChannel(s, c))
+            warnLeftOut("Outgoing channel '" + c->getName() + where, s);
     });
 }
 
@@ -153,12 +154,12 @@ void NetworkInterfaceBinding::writeXML(Scenario *s, CXmlNode *niNode) const
 
 void NetworkInterfaceBinding::readResourceUsageXML(CXmlNode *niNode)
 {
-    in.nrConnectionsUsedForOtherGraphs = int(unsigned(
-        requireAttribute(niNode, "nrInConnections", "Network interface usage has no nrInConnections.")));
+    in.nrConnectionsUsedForOtherGraphs = int(
+        numberAttribute<unsigned int>(niNode, "nrInConnections", "Network interface usage has no nrInConnections."));
     in.bandwidthUsedForOtherGraphs =
         requireAttribute(niNode, "inBandwidth", "Network interface usage has no inBandwidth.");
-    out.nrConnectionsUsedForOtherGraphs = int(unsigned(
-        requireAttribute(niNode, "nrOutConnections", "Network interface usage has no nrOutConnections.")));
+    out.nrConnectionsUsedForOtherGraphs = int(numberAttribute<unsigned int>(
+        niNode, "nrOutConnections", "Network interface usage has no nrOutConnections."));
     out.bandwidthUsedForOtherGraphs =
         requireAttribute(niNode, "outBandwidth", "Network interface usage has no outBandwidth.");
 }

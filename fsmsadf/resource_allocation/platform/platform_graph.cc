@@ -2,7 +2,6 @@
 // architectureGraph element.
 #include "fsmsadf/resource_allocation/platform/platform_graph.h"
 
-#include "fsmsadf/base/lookup.h"
 #include "fsmsadf/base/xml_util.h"
 
 namespace FSMSADF
@@ -59,7 +58,7 @@ PlatformGraph *PlatformGraph::cloneFrom(const GraphComponent &c) const
 
 Tile *PlatformGraph::getTile(unsigned int id) const
 {
-    Tile *t = findById(tiles, id);
+    Tile *t = tiles.findById(id);
     if (t == nullptr)
         throw CException("Platfrom graph does not contain a connection with name '" + CString(id) + "'.");
     return t;
@@ -67,7 +66,7 @@ Tile *PlatformGraph::getTile(unsigned int id) const
 
 Tile *PlatformGraph::getTile(const CString &name) const
 {
-    Tile *t = findByName(tiles, name);
+    Tile *t = tiles.find(name);
     if (t == nullptr)
         throw CException("Platfrom graph does not contain a connection with name '" + name + "'.");
     return t;
@@ -75,7 +74,7 @@ Tile *PlatformGraph::getTile(const CString &name) const
 
 Connection *PlatformGraph::getConnection(unsigned int id) const
 {
-    Connection *k = findById(connections, id);
+    Connection *k = connections.findById(id);
     if (k == nullptr)
         throw CException("Platfrom graph does not contain a connection with id '" + CString(id) + "'.");
     return k;
@@ -83,7 +82,7 @@ Connection *PlatformGraph::getConnection(unsigned int id) const
 
 Connection *PlatformGraph::getConnection(const CString &name) const
 {
-    Connection *k = findByName(connections, name);
+    Connection *k = connections.find(name);
     if (k == nullptr)
         throw CException("Platfrom graph does not contain a connection with name '" + name + "'.");
     return k;
@@ -91,35 +90,36 @@ Connection *PlatformGraph::getConnection(const CString &name) const
 
 Tile *PlatformGraph::createTile(const CString &name)
 {
-    tiles.push_back(std::make_unique<Tile>(GraphComponent(this, unsigned(tiles.size()), name)));
-    return tiles.back().get();
+    Tile *t = new Tile(GraphComponent(this, unsigned(tiles.size()), name));
+    tiles.push_back(t);
+    return t;
 }
 
 void PlatformGraph::addTile(Tile *t)
 {
-    tiles.emplace_back(t);
+    tiles.push_back(t);
 }
 
 std::unique_ptr<Tile> PlatformGraph::removeTile(const Tile *t)
 {
-    return takeOut(tiles, findByName(tiles, t->getName()));
+    return tiles.takeOut(tiles.find(t->getName()));
 }
 
 Connection *PlatformGraph::createConnection(const CString &name)
 {
-    connections.push_back(
-        std::make_unique<Connection>(GraphComponent(this, unsigned(connections.size()), name)));
-    return connections.back().get();
+    Connection *c = new Connection(GraphComponent(this, unsigned(connections.size()), name));
+    connections.push_back(c);
+    return c;
 }
 
 void PlatformGraph::addConnection(Connection *c)
 {
-    connections.emplace_back(c);
+    connections.push_back(c);
 }
 
 std::unique_ptr<Connection> PlatformGraph::removeConnection(const Connection *c)
 {
-    return takeOut(connections, findByName(connections, c->getName()));
+    return connections.takeOut(connections.find(c->getName()));
 }
 
 void PlatformGraph::readXML(CXmlNode *archNode)

@@ -4,7 +4,7 @@
 // Tiles and connections created by the graph get as id the number of their
 // kind held before, so a graph read from a document numbers each kind 0,
 // 1, 2, ... in document order. Names need not be unique: lookups by name
-// take the first match in list order.
+// take the first match in list order, through the lists' name index.
 #ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_PLATFORM_GRAPH_H
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_PLATFORM_GRAPH_H
 
@@ -35,8 +35,8 @@ public:
     // Deep copy whose connections are bound to the copied interfaces.
     PlatformGraph *cloneFrom(const GraphComponent &c) const;
 
-    const Tiles &getTiles() const { return tiles; }
-    const Connections &getConnections() const { return connections; }
+    const Tiles &getTiles() const { return tiles.items(); }
+    const Connections &getConnections() const { return connections.items(); }
 
     Tile *getTile(unsigned int id) const;
     Tile *getTile(const CString &name) const;
@@ -60,8 +60,8 @@ public:
 private:
     PlatformGraph *copy(const GraphComponent &c, bool from) const;
 
-    Tiles tiles;
-    Connections connections;
+    CNamedList<Tile> tiles;
+    CNamedList<Connection> connections;
 };
 
 } // namespace FSMSADF

@@ -52,11 +52,11 @@ void Processor::readXML(CXmlNode *processorNode)
     arbitrationType = requireAttribute(arb.get(), "type", "Invalid graph, missing arbitration type.");
     if (arbitrationType != "TDMA")
         throw CException("Invalid graph, arbitration type not supported.");
-    wheelsize = requireAttribute(arb.get(), "wheelsize", "Invalid graph, missing TDMA wheelsize.");
-    contextSwitchOverhead = requireAttribute(arb.get(), "contextSwitchOverhead",
+    wheelsize = numberAttribute<int>(arb.get(), "wheelsize", "Invalid graph, missing TDMA wheelsize.");
+    contextSwitchOverhead = numberAttribute<int>(arb.get(), "contextSwitchOverhead",
                                              "Invalid graph, missing contextSwitchOverhead.");
     if (CHasAttribute(arb.get(), "slotLength"))
-        slotLength = CGetAttribute(arb.get(), "slotLength");
+        slotLength = numberAttribute<int>(arb.get(), "slotLength");
     preemptive = requireAttribute(arb.get(), "preemptive", "Invalid graph, missing preemptive.") == "true";
 }
 

@@ -122,14 +122,22 @@ void ProcessorBinding::readXML(Scenario *s, CXmlNode *processorNode)
     forEachChild(processorNode, "actor", [&](CXmlNode *actorNode) {
         if (!CHasAttribute(actorNode, "name"))
             throw CException("Mapped actor has no name identifier.");
-        addActor(s, scenarioGraphOf(s)->getActor(CGetAttribute(actorNode, "name")));
+        Actor *a = scenarioGraphOf(s)->getActor(CGetAttribute(actorNode, "name"));
+        if (!addActor(s, a))
+            warnLeftOut("Actor '" + a->getName() + "' on processor '" + getName() + "' of tile '" +
+                            getTileBinding()->getName() + "'",
+                        s);
     });
 
     CXmlNodePtr arbitration = firstChild(processorNode, "arbitration");
     if (!arbitration)
         return;
     // A slice that does not fit is left out, as the allocation would.
-    allocateTimeSlice(s, CGetAttribute(arbitration.get(), "timeslice"));
+    const int slice = numberAttribute<int>(arbitration.get(), "timeslice");
+    if (!allocateTimeSlice(s, slice))
+        warnLeftOut("Time slice " + CString(slice) + " of processor '" + getName() + "' of tile '" +
+                        getTileBinding()->getName() + "'",
+                    s);
     if (CXmlNodePtr scheduleNode = firstChild(arbitration.get(), "schedule"))
     {
         StaticOrderSchedule schedule;
@@ -156,7 +164,7 @@ void ProcessorBinding::writeXML(Scenario *s, CXmlNode *processorNode) const
 void ProcessorBinding::readResourceUsageXML(CXmlNode *processorNode)
 {
     if (CXmlNodePtr arbitration = firstChild(processorNode, "arbitration"))
-        wheelsizeUsedForOtherGraphs = CGetAttribute(arbitration.get(), "timeslice");
+        wheelsizeUsedForOtherGraphs = numberAttribute<int>(arbitration.get(), "timeslice");
 }
 
 void ProcessorBinding::writeResourceUsageXML(CXmlNode *processorNode) const

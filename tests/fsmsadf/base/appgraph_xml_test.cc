@@ -370,3 +370,65 @@ TEST(AppGraphXml, AmbiguousOrBrokenInputRefused)
                   channel + "<channel name=\"c\" srcActor=\"a\" srcPort=\"p2\" dstActor=\"b\" dstPort=\"q2\"/>");
     EXPECT_EQ(errorOf([&] { readGraphString(twice); }), "Graph 'g' has two channels with name 'c'.");
 }
+
+namespace
+{
+
+// Numbers that their type cannot hold are refused with the element, the
+// attribute and the value, instead of wrapping (an initialTokens of
+// 4294967297 used to read as 1).
+TEST(AppGraphXmlNumbers, OutOfRangeValuesAreRefused)
+{
+    const std::string minimal = testutil::readFile(testutil::dataPath("appgraph/minimal.xml"));
+    const std::string defaults = "<fsmsadfProperties>\n      <defaultProperties><actorProperties actor=\"a\">"
+                                 "<processor type=\"arm\" default=\"true\"><executionTime time=\"TIME\"/>"
+                                 "<memory name=\"m\" size=\"SIZE\" type=\"data\"/></processor>"
+                                 "</actorProperties><channelProperties channel=\"c\"><tokenSize sz=\"TOKEN\"/>"
+                                 "</channelProperties></defaultProperties>";
+    auto document = [&](const std::string &from, const std::string &to, const std::string &time,
+                        const std::string &size, const std::string &token) {
+        std::string xml = minimal;
+        xml.replace(xml.find(from), from.size(), to);
+        std::string d = defaults;
+        d.replace(d.find("TIME"), 4, time);
+        d.replace(d.find("SIZE"), 4, size);
+        d.replace(d.find("TOKEN"), 5, token);
+        xml.replace(xml.find("<fsmsadfProperties>"), std::strlen("<fsmsadfProperties>"), d);
+        return xml;
+    };
+    const std::string channel = "dstPort=\"q\"/>";
+    const std::string port = "type=\"out\" rate=\"1\"";
+
+    // The largest values that fit are kept, and -5 is a signed time.
+    std::unique_ptr<Graph> g = readGraphString(
+        document(channel, "dstPort=\"q\" initialTokens=\"4294967295\"/>", "-5", "4294967295", "4294967295"));
+    Actor *a = actor(*g, "g", "a");
+    EXPECT_EQ(g->getScenarioGraph("g")->getChannel("c")->getInitialTokens(), 4294967295u);
+    EXPECT_EQ(a->getExecutionTime(g->getDefaultScenario(), "arm"), -5);
+    EXPECT_EQ(a->getMemories(g->getDefaultScenario(), "arm").front()->getSize(), 4294967295u);
+
+    const std::string u32 = " is out of range (0 to 4294967295).";
+    struct Case
+    {
+        std::string xml;
+        std::string message;
+    } cases[] = {
+        {document(channel, "dstPort=\"q\" initialTokens=\"4294967297\"/>", "1", "1", "1"),
+         "Value '4294967297' of attribute 'initialTokens' of element 'channel'" + u32},
+        {document(port, "type=\"out\" rate=\"4294967296\"", "1", "1", "1"),
+         "Value '4294967296' of attribute 'rate' of element 'port'" + u32},
+        {document(port, "type=\"out\" rate=\"-1\"", "1", "1", "1"),
+         "Value '-1' of attribute 'rate' of element 'port'" + u32},
+        {document(channel, channel, "4294967294", "1", "1"),
+         "Value '4294967294' of attribute 'time' of element 'executionTime' is out of range "
+         "(-2147483648 to 2147483647)."},
+        {document(channel, channel, "1", "0x100000000", "1"),
+         "Value '0x100000000' of attribute 'size' of element 'memory'" + u32},
+        {document(channel, channel, "1", "1", "99999999999999999999"),
+         "Value '99999999999999999999' of attribute 'sz' of element 'tokenSize'" + u32},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(testutil::errorOf([&] { readGraphString(c.xml); }), c.message) << c.message;
+}
+
+} // namespace

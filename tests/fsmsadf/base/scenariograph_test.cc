@@ -157,3 +157,43 @@ TEST(ScenarioGraph, CloneNeedsTheScenariosInTheNewGraph)
     EXPECT_EQ(shell->getName(), "sg");
     EXPECT_FALSE(shell->hasStorageDistributions(other.s2));
 }
+
+// Lookups by name go through an index once a list is long: renames,
+// removals and namesakes must give what a scan gives (the first match), and
+// a clone links its channels to its own ports.
+TEST(ScenarioGraph, NameLookupsFollowRenamesAndRemovals)
+{
+    SmallModel m;
+    std::vector<Actor *> actors;
+    for (unsigned int i = 0; i < 20; i++)
+        actors.push_back(m.sg->createActor(GraphComponent(m.sg, i, "a" + CString(i))));
+    for (unsigned int i = 13; i + 1 < 20; i++)
+        m.sg->createChannel(actors[i], actors[i + 1]);
+    EXPECT_EQ(m.sg->getActor("a7"), actors[7]);
+
+    actors[7]->setName("seven");
+    EXPECT_EQ(m.sg->getActor("seven"), actors[7]);
+    EXPECT_FALSE(m.sg->hasActor("a7"));
+    // A namesake later in the list does not hide the first one.
+    actors[12]->setName("seven");
+    EXPECT_EQ(m.sg->getActor("seven"), actors[7]);
+    // A namesake earlier in the list takes the lookup over.
+    actors[3]->setName("seven");
+    EXPECT_EQ(m.sg->getActor("seven"), actors[3]);
+    std::unique_ptr<Actor> taken = m.sg->removeActor("seven");
+    EXPECT_EQ(taken.get(), actors[3]);
+    EXPECT_EQ(m.sg->getActor("seven"), actors[7]);
+    m.sg->getChannel("_ch4")->setName("renamed");
+    EXPECT_FALSE(m.sg->hasChannel("_ch4"));
+    m.sg->removeChannel("renamed");
+    EXPECT_FALSE(m.sg->hasChannel("renamed"));
+
+    std::unique_ptr<ScenarioGraph> copy(m.sg->clone(GraphComponent(&m.g, 1, "copy")));
+    for (const auto &c : copy->getChannels())
+    {
+        EXPECT_EQ(c->getSrcActor()->getScenarioGraph(), copy.get()) << c->getName();
+        EXPECT_EQ(c->getSrcActor()->getName(), m.sg->getChannel(c->getName())->getSrcActor()->getName());
+        EXPECT_EQ(c->getDstPort(), copy->getActor(c->getDstActor()->getName())->getPort(c->getDstPort()->getName()));
+    }
+    EXPECT_EQ(copy->getActor("seven"), copy->getActors()[6].get());
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 using namespace apptest;
@@ -68,16 +69,34 @@ TEST(StorageDistributions, DuplicatesAndChannelNames)
               "</storageDistributions>\n");
 }
 
-TEST(StorageDistributions, SizesAreKeptToTheirLow32Bits)
+TEST(StorageDistributions, SizesAndTotalsOutsideUnsigned32BitsAreRefused)
 {
-    StorageDistributions set = readSet("<storageDistribution thr=\"1\"><channel name=\"a\" sz=\"4294967296\"/>"
-                                       "<channel name=\"b\" sz=\"4294967297\"/><channel name=\"c\" sz=\"0x10\"/>"
-                                       "<channel name=\"d\" sz=\"4294967295\"/></storageDistribution>");
-    const StorageDistribution &d = *set.begin();
-    EXPECT_EQ(d.getChannelSizes().at("a"), 0u);
-    EXPECT_EQ(d.getChannelSizes().at("b"), 1u);
-    EXPECT_EQ(d.getChannelSizes().at("c"), 16u);
-    EXPECT_EQ(d.getSize(), 16u); // 0 + 1 + 16 + (2^32 - 1) wraps
+    StorageDistributions set = readSet("<storageDistribution thr=\"1\"><channel name=\"c\" sz=\"0x10\"/>"
+                                       "<channel name=\"d\" sz=\"4294967279\"/></storageDistribution>");
+    EXPECT_EQ(set.begin()->getChannelSizes().at("c"), 16u);
+    EXPECT_EQ(set.begin()->getSize(), 4294967295u);
+
+    struct Case
+    {
+        const char *element;
+        const char *message;
+    } cases[] = {
+        {"<storageDistribution thr=\"1\"><channel name=\"a\" sz=\"4294967297\"/></storageDistribution>",
+         "Value '4294967297' of attribute 'sz' of element 'channel' is out of range (0 to 4294967295)."},
+        {"<storageDistribution thr=\"1\"><channel name=\"a\" sz=\"-1\"/></storageDistribution>",
+         "Value '-1' of attribute 'sz' of element 'channel' is out of range (0 to 4294967295)."},
+        {"<storageDistribution thr=\"1\"><channel name=\"a\" sz=\"4294967295\"/>"
+         "<channel name=\"b\" sz=\"1\"/></storageDistribution>",
+         "Storage distribution sizes sum to 4294967296, more than the largest total size 4294967295."},
+        {"<storageDistribution thr=\"fast\"/>",
+         "Value 'fast' of attribute 'thr' of element 'storageDistribution' is not a number."},
+        {"<storageDistribution thr=\"0.5x\"/>",
+         "Value '0.5x' of attribute 'thr' of element 'storageDistribution' is not a number."},
+        {"<storageDistribution thr=\"1e999\"/>",
+         "Value '1e999' of attribute 'thr' of element 'storageDistribution' is out of range."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(errorOf([&] { readSet(c.element); }), c.message) << c.element;
 }
 
 TEST(StorageDistributions, ChannelSizeByChannel)

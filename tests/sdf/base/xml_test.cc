@@ -186,3 +186,40 @@ TEST(SDFxml, PartialProperties)
     EXPECT_EQ(-2, static_cast<TimedSDFactor *>(g->getActor(1u))->getStateSize("p"));
     EXPECT_EQ(0, g->getThroughputConstraint().numerator());
 }
+
+// Numbers outside the range of the type that stores them are refused with
+// the element, the attribute and the value instead of wrapping.
+TEST(SDFxml, OutOfRangeNumbersAreRefused)
+{
+    const std::string channel = "<channel name='c' srcActor='a' srcPort='o' dstActor='b' dstPort='i'";
+    const std::string ends = twoActors + channel + "/>";
+    auto props = [](const std::string &actor, const std::string &channelProps) {
+        return "<actorProperties actor='a'><processor type='p' default='true'>" + actor +
+               "</processor></actorProperties><channelProperties channel='c'>" + channelProps +
+               "</channelProperties>";
+    };
+    const std::string i32 = " is out of range (-2147483648 to 2147483647).";
+    struct Case
+    {
+        std::string xml;
+        std::string message;
+    } cases[] = {
+        {graph(twoActors + channel + " initialTokens='4294967297'/>"),
+         "Value '4294967297' of attribute 'initialTokens' of element 'channel' is out of range (0 to 4294967295)."},
+        {graph("<actor name='a' type='A'><port name='o' type='out' rate='-2'/></actor>"),
+         "Value '-2' of attribute 'rate' of element 'port' is out of range (0 to 4294967295)."},
+        {graph(ends, props("<executionTime time='4294967294'/>", "")),
+         "Value '4294967294' of attribute 'time' of element 'executionTime'" + i32},
+        {graph(ends, props("", "<bufferSize sz='3000000000'/>")),
+         "Value '3000000000' of attribute 'sz' of element 'bufferSize'" + i32},
+        {graph(ends, props("", "<tokenSize sz='2147483648'/>")),
+         "Value '2147483648' of attribute 'sz' of element 'tokenSize'" + i32},
+        {graph(ends, props("", "<latency min='-2147483649'/>")),
+         "Value '-2147483649' of attribute 'min' of element 'latency'" + i32},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readError(c.xml), c.message) << c.xml;
+    // The largest time that fits is kept.
+    std::unique_ptr<TimedSDFgraph> g = Reader(graph(ends, props("<executionTime time='2147483647'/>", ""))).read();
+    EXPECT_EQ(static_cast<TimedSDFactor *>(g->getActor("a"))->getExecutionTime(), 2147483647);
+}

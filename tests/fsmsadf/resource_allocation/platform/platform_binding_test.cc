@@ -107,11 +107,21 @@ TEST_F(MappingFixture, ResourceUsageIsTheTotalUseAndBecomesOthersUseWhenReadBack
     EXPECT_EQ(plattest::processorBinding(*next, "t0")->getAvailableWheelsize(s1), 1);
 }
 
-TEST_F(MappingFixture, WhatDoesNotFitIsLeftOutSilently)
+// What does not fit is left out, as the allocation would leave it out, and
+// a warning names it.
+TEST_F(MappingFixture, WhatDoesNotFitIsLeftOutWithAWarning)
 {
     testing::internal::CaptureStderr();
     auto b = m.readMappingFile(testutil::dataPath("platform/mapping-excess.xml"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[WARNING] Starting mapping: Time slice 12 of processor 'p0' of tile 't0' in scenario 's1' does not "
+              "fit; left out.\n"
+              "[WARNING] Starting mapping: Buffer (mem) of channel 'ab' in the memories of tile 't0' in scenario 's1' "
+              "does not fit; left out.\n"
+              "[WARNING] Starting mapping: Outgoing channel 'ba' on network interface 'ni0' of tile 't0' in scenario "
+              "'s1' does not fit; left out.\n"
+              "[WARNING] Starting mapping: Incoming channel 'ba' on network interface 'ni1' of tile 't1' in scenario "
+              "'s1' does not fit; left out.\n");
 
     std::string w = writeScenarios(*b);
     std::string s1Part = w.substr(0, w.find("<scenario name=\"s2\""));

@@ -136,7 +136,7 @@ TEST(Memory, SizesKindsAndCopies)
     {
         const char *size;
         unsigned int expected;
-    } sizes[] = {{"0x100", 256}, {"010", 8}, {"-1", 4294967295u}, {"12kb", 12}, {"abc", 0}};
+    } sizes[] = {{"0x100", 256}, {"010", 8}, {"4294967295", 4294967295u}, {"12kb", 12}, {"abc", 0}};
     for (const Case &c : sizes)
         EXPECT_EQ(readElement<Memory>(std::string("<memory name=\"m\" size=\"") + c.size + "\"/>")->getSize(),
                   c.expected)
@@ -217,3 +217,28 @@ TEST(PlatformComponents, MissingAttributeMessages)
         EXPECT_EQ(readError<NetworkInterface>(xml), niMessages[missing]) << xml;
     }
 }
+
+namespace
+{
+
+// Sizes, counts and times that their type cannot hold are refused with the
+// element, the attribute and the value, instead of wrapping.
+TEST(PlatformComponents, OutOfRangeNumbersAreRefused)
+{
+    const std::string u32 = " is out of range (0 to 4294967295).";
+    const std::string i32 = " is out of range (-2147483648 to 2147483647).";
+    const std::string ni = "<networkInterface name=\"n\" nrOutConnections=\"1\" inBandwidth=\"1\" "
+                           "outBandwidth=\"1\" nrInConnections=";
+    EXPECT_EQ(readError<Memory>("<memory name=\"m\" size=\"4294967296\" type=\"data\"/>"),
+              "Value '4294967296' of attribute 'size' of element 'memory'" + u32);
+    EXPECT_EQ(readError<Memory>("<memory name=\"m\" size=\"-1\" type=\"data\"/>"),
+              "Value '-1' of attribute 'size' of element 'memory'" + u32);
+    EXPECT_EQ(readError<NetworkInterface>(ni + "\"8589934592\"/>"),
+              "Value '8589934592' of attribute 'nrInConnections' of element 'networkInterface'" + u32);
+    EXPECT_EQ(readError<Processor>("<processor name=\"p\" type=\"arm\"><arbitration type=\"TDMA\" "
+                                   "wheelsize=\"2147483648\" contextSwitchOverhead=\"0\" preemptive=\"true\"/>"
+                                   "</processor>"),
+              "Value '2147483648' of attribute 'wheelsize' of element 'arbitration'" + i32);
+}
+
+} // namespace
