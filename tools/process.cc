@@ -117,6 +117,10 @@ bool processInputs(std::ostream &out)
         CXmlNodePtr applicationRoot;
         CXmlDocumentPtr applicationDoc = loadModuleDocument(file, settings.module, applicationRoot);
         CXmlNodePtr design(buildDesign(applicationRoot.get(), architectureGraph.get(), carriedUsage.get()));
+        // The design holds its own copy: the loaded document goes now
+        // rather than staying alive through the whole flow.
+        applicationRoot.reset();
+        applicationDoc.reset();
 
         CString htmlError;
         CXmlNodePtr result(runFlow(design.get(), settings.html, &htmlError));

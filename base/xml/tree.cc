@@ -187,6 +187,13 @@ void pruneEmptyText(xmlNodePtr top)
     }
 }
 
+bool hasEmptyText(xmlNodePtr top)
+{
+    return findInSubtree(top, [](xmlNodePtr n) {
+               return n->type == XML_TEXT_NODE && (n->content == nullptr || n->content[0] == 0);
+           }) != nullptr;
+}
+
 CString saveToString(xmlDocPtr doc, xmlNodePtr node, int options)
 {
     xmlBufferPtr buf = xmlBufferCreate();
@@ -207,5 +214,31 @@ CString saveToString(xmlDocPtr doc, xmlNodePtr node, int options)
                             static_cast<size_t>(xmlBufferLength(buf))));
     xmlBufferFree(buf);
     return out;
+}
+} // namespace ryvo_xml_detail
+
+namespace ryvo_xml_detail
+{
+namespace
+{
+int writeToStream(void *context, const char *buffer, int len)
+{
+    static_cast<std::ostream *>(context)->write(buffer, len);
+    return len;
+}
+
+int keepStreamOpen(void *)
+{
+    return 0;
+}
+} // namespace
+
+void saveToStream(xmlDocPtr doc, std::ostream &out, int options)
+{
+    xmlSaveCtxtPtr ctxt = xmlSaveToIO(writeToStream, keepStreamOpen, &out, "UTF-8", options);
+    if (ctxt == nullptr)
+        throw CException("(XML) Cannot serialise the document.");
+    xmlSaveDoc(ctxt, doc);
+    xmlSaveClose(ctxt);
 }
 } // namespace ryvo_xml_detail

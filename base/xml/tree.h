@@ -11,6 +11,8 @@
 
 #include <libxml/tree.h>
 
+#include <ostream>
+
 #include "base/string/cstring.h"
 
 namespace ryvo_xml_detail
@@ -79,8 +81,13 @@ bool attributeValue(xmlNodePtr n, const CString &name, CString &value);
 xmlNodePtr copyInto(xmlNodePtr src, xmlDocPtr doc, const char *operation);
 // Removes the empty text nodes under `top` (and frees them).
 void pruneEmptyText(xmlNodePtr top);
+// True when the subtree under `top` holds an empty text node.
+bool hasEmptyText(xmlNodePtr top);
 // `node` (the whole document when null) serialised in UTF-8.
 CString saveToString(xmlDocPtr doc, xmlNodePtr node, int options);
+// The whole document serialised in UTF-8 straight into `out`, in chunks;
+// a failed write shows in the state of `out`.
+void saveToStream(xmlDocPtr doc, std::ostream &out, int options);
 } // namespace ryvo_xml_detail
 
 #endif

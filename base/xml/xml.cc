@@ -61,6 +61,15 @@ std::shared_ptr<DocRef> newDocRef()
     xmlDocPtr d = xmlNewDoc(BAD_CAST "1.0");
     if (d == nullptr)
         throw -1;
+    // Element and attribute names from a dictionary, as in a parsed
+    // document: a built tree repeats a few names many times, and each
+    // would otherwise be a string of its own. Freed with the document.
+    d->dict = xmlDictCreate();
+    if (d->dict == nullptr)
+    {
+        xmlFreeDoc(d);
+        throw -1;
+    }
     return std::make_shared<DocRef>(d);
 }
 
@@ -113,6 +122,18 @@ void CXmlDocument::setRootCopy(CXmlNode *node)
         doc->keep(old);
 }
 
+CXmlNode *CXmlDocument::newRoot(const CString &name)
+{
+    checkName(name, "CNewRootNode");
+    xmlNodePtr root = xmlNewDocNode(doc->doc, nullptr, xc(name), nullptr);
+    if (root == nullptr)
+        throw CException("(CNewRootNode) Out of memory.");
+    xmlNodePtr old = xmlDocSetRootElement(doc->doc, root);
+    if (old != nullptr)
+        doc->keep(old);
+    return new CXmlNode(doc, root);
+}
+
 void CXmlDocument::addProcessingInstruction(const CString &target, const CString &data)
 {
     checkName(target, "CAddProcessingInstruction");
@@ -144,24 +165,51 @@ bool CXmlDocument::validate()
     return validateDocument(doc->doc, [this] { return serialize(); });
 }
 
+namespace
+{
+// The document as it is written: empty text nodes make libxml2 print
+// "<x></x>" and stop indenting the whole subtree, so they are left out.
+// Elements are built without them; only when the tree holds one (text set
+// to "" on a text node) is a pruned copy written instead, since the nodes
+// themselves may still have handles.
+class WrittenForm
+{
+public:
+    explicit WrittenForm(xmlDocPtr d) : doc(d)
+    {
+        if (!hasEmptyText(reinterpret_cast<xmlNodePtr>(d)))
+            return;
+        copy = xmlCopyDoc(d, 1);
+        if (copy == nullptr)
+            throw CException("(COutputDocument) Out of memory.");
+        pruneEmptyText(reinterpret_cast<xmlNodePtr>(copy));
+        doc = copy;
+    }
+    ~WrittenForm()
+    {
+        if (copy != nullptr)
+            xmlFreeDoc(copy);
+    }
+    WrittenForm(const WrittenForm &) = delete;
+    WrittenForm &operator=(const WrittenForm &) = delete;
+
+    xmlDocPtr doc;
+
+private:
+    xmlDocPtr copy = nullptr;
+};
+} // namespace
+
 CString CXmlDocument::serialize() const
 {
-    xmlDocPtr copy = xmlCopyDoc(doc->doc, 1);
-    if (copy == nullptr)
-        throw CException("(COutputDocument) Out of memory.");
-    pruneEmptyText(reinterpret_cast<xmlNodePtr>(copy));
-    CString text;
-    try
-    {
-        text = saveToString(copy, nullptr, XML_SAVE_FORMAT);
-    }
-    catch (...)
-    {
-        xmlFreeDoc(copy);
-        throw;
-    }
-    xmlFreeDoc(copy);
-    return text;
+    WrittenForm form(doc->doc);
+    return saveToString(form.doc, nullptr, XML_SAVE_FORMAT);
+}
+
+void CXmlDocument::write(std::ostream &out) const
+{
+    WrittenForm form(doc->doc);
+    saveToStream(form.doc, out, XML_SAVE_FORMAT);
 }
 
 // ---- CXmlNode -----------------------------------------------------------
@@ -266,15 +314,18 @@ CXmlNode *CXmlNode::addChild(const CString &name, const CString &text)
     require(this, "CAddNode");
     requireElement(node, "CAddNode");
     checkName(name, "CAddNode");
+    // No text node for empty text: it would carry nothing and only be
+    // pruned again when the document is written.
     xmlNodePtr e = xmlNewDocNode(node->doc, nullptr, xc(name), nullptr);
-    xmlNodePtr t = xmlNewDocText(node->doc, xc(text));
-    if (e == nullptr || t == nullptr)
+    xmlNodePtr t = text.empty() ? nullptr : xmlNewDocText(node->doc, xc(text));
+    if (e == nullptr || (t == nullptr && !text.empty()))
     {
         xmlFreeNode(e);
         xmlFreeNode(t);
         throw CException("(CAddNode) Out of memory.");
     }
-    xmlAddChild(e, t);
+    if (t != nullptr)
+        xmlAddChild(e, t);
     xmlAddChild(node, e);
     return new CXmlNode(doc, e);
 }
@@ -443,6 +494,12 @@ CXmlDocument *CCopyDocument(CXmlNode *node)
     return doc.release();
 }
 
+CXmlNode *CNewRootNode(CXmlDocument *doc, const CString &name)
+{
+    require(doc, "CNewRootNode");
+    return doc->newRoot(name);
+}
+
 void CSetRootCopy(CXmlDocument *doc, CXmlNode *node)
 {
     require(doc, "CSetRootCopy");
@@ -458,7 +515,7 @@ void CSaveDocument(const CString &file, CXmlDocument *doc)
 void COutputDocument(std::ostream &out, CXmlDocument *doc, const CString &)
 {
     require(doc, "COutputDocument");
-    out << doc->serialize();
+    doc->write(out);
 }
 
 bool CValidateDocument(CXmlDocument *doc)

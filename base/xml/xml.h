@@ -53,6 +53,9 @@ public:
     CXmlDocument &operator=(const CXmlDocument &) = delete;
 
     void setRootCopy(class CXmlNode *node);
+    // A new element of that name (no namespace) as the root, in place of
+    // any root the document had.
+    class CXmlNode *newRoot(const CString &name);
     void addProcessingInstruction(const CString &target, const CString &data);
     // Writes the document to a file; throws CException when that fails.
     void save(const CString &file);
@@ -62,6 +65,9 @@ public:
     bool validate();
     // The serialised document (UTF-8, indented, "<?xml ...?>" first).
     CString serialize() const;
+    // The same bytes written straight into `out`; a failed write shows in
+    // the state of `out`.
+    void write(std::ostream &out) const;
 
     const std::shared_ptr<ryvo_xml_detail::DocRef> &ref() const { return doc; }
 
@@ -115,6 +121,9 @@ private:
 CXmlDocument *CLoadDocument(const CString &file);
 CXmlDocument *CNewDocument();
 CXmlDocument *CCopyDocument(CXmlNode *node);
+// Makes a new element the root of `doc` (see CXmlDocument::newRoot): a tree
+// built under it is a document without a copy.
+CXmlNode *CNewRootNode(CXmlDocument *doc, const CString &name);
 void CSetRootCopy(CXmlDocument *doc, CXmlNode *node);
 void CSaveDocument(const CString &file, CXmlDocument *doc);
 void COutputDocument(std::ostream &out, CXmlDocument *doc, const CString &unused = "");

@@ -53,9 +53,11 @@ void RyvoFlowBase::writeXML(CXmlNode *designNode) const
 
 void RyvoFlowBase::printState(std::ostream &out) const
 {
-    CXmlNodePtr design(CNewNode("ryvo"));
+    // Built as the root of the document that is written, and written
+    // straight into `out`: a large design is never copied.
+    CXmlDocumentPtr doc(CNewDocument());
+    CXmlNodePtr design(CNewRootNode(doc.get(), "ryvo"));
     writeXML(design.get());
-    CXmlDocumentPtr doc(CCopyDocument(design.get()));
     COutputDocument(out, doc.get());
 }
 

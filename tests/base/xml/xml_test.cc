@@ -305,6 +305,81 @@ TEST(XmlBuildTest, DetachedTreeBecomesADocument)
     EXPECT_EQ(text.substr(text.find("<ryvo ")), out.str().substr(out.str().find("<ryvo ")));
 }
 
+TEST(XmlBuildTest, TreeBuiltUnderADocumentRootIsWrittenAsACopyOfItWouldBe)
+{
+    // The same tree once detached and copied into a document, once built
+    // straight under the root of a document; written to a stream and to a
+    // string, all four give the same bytes.
+    auto build = [](CXmlNode *r) {
+        CAddAttribute(r, "type", "fsmsadf");
+        CXmlNodePtr app(CAddNode(r, "applicationGraph", ""));
+        CAddAttribute(app.get(), "name", "g");
+        CFreeNode(CAddNode(app.get(), "x", "1 & 2"));
+        CXmlNodePtr empty(CAddNode(app.get(), "empty", ""));
+        CFreeNode(CAddNode(empty.get(), "inner", ""));
+        CFreeNode(CAddNode(r, "mapping", ""));
+    };
+    CXmlNodePtr detached(CNewNode("ryvo"));
+    build(detached.get());
+    CXmlDocumentPtr copied(CCopyDocument(detached.get()));
+
+    CXmlDocumentPtr direct(CNewDocument());
+    CXmlNodePtr old(CNewRootNode(direct.get(), "old"));
+    CXmlNodePtr r(CNewRootNode(direct.get(), "ryvo"));
+    build(r.get());
+    // The replaced root stays usable through its handle.
+    EXPECT_EQ(CGetNodeName(old.get()), "old");
+    CXmlNodePtr rootAgain(CGetRootNode(direct.get()));
+    EXPECT_EQ(rootAgain->raw(), r->raw());
+
+    const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<ryvo type=\"fsmsadf\">\n"
+                                 "  <applicationGraph name=\"g\">\n"
+                                 "    <x>1 &amp; 2</x>\n"
+                                 "    <empty>\n"
+                                 "      <inner/>\n"
+                                 "    </empty>\n"
+                                 "  </applicationGraph>\n"
+                                 "  <mapping/>\n"
+                                 "</ryvo>\n";
+    for (CXmlDocument *doc : {copied.get(), direct.get()})
+    {
+        std::ostringstream out;
+        COutputDocument(out, doc);
+        EXPECT_EQ(out.str(), expected);
+        EXPECT_EQ(doc->serialize(), expected);
+    }
+    EXPECT_THROW(CNewRootNode(direct.get(), "bad name"), CException);
+    EXPECT_THROW(CNewRootNode(nullptr, "ryvo"), CException);
+}
+
+TEST(XmlWriteTest, EmptyTextIsLeftOutOfTheWrittenFormOnly)
+{
+    // A text node whose text is set to "" would stop the indentation; the
+    // written form leaves it out, the tree and the handle keep it.
+    CXmlDocumentPtr doc(CNewDocument());
+    CXmlNodePtr r(CNewRootNode(doc.get(), "ryvo"));
+    CXmlNodePtr a(CAddNode(r.get(), "a", "text"));
+    CFreeNode(CAddNode(a.get(), "b", ""));
+    CXmlNodePtr text(CGetChildNode(a.get(), "#text"));
+    ASSERT_TRUE(text);
+    CSetNodeText(text.get(), "");
+    const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<ryvo>\n"
+                                 "  <a>\n"
+                                 "    <b/>\n"
+                                 "  </a>\n"
+                                 "</ryvo>\n";
+    std::ostringstream out;
+    COutputDocument(out, doc.get());
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(doc->serialize(), expected);
+    CXmlNodePtr first(CGetChildNode(a.get(), ""));
+    EXPECT_EQ(first->raw(), text->raw());
+    CSetNodeText(text.get(), "back");
+    EXPECT_EQ(CGetNodeText(a.get()), "back");
+}
+
 TEST(XmlLifetimeTest, HandlesFreeOnlyThemselves)
 {
     CXmlDocumentPtr doc = load("lookup.xml");
