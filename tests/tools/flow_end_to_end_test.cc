@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/xml/xml.h"
+#include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/test_util.h"
 
 using testutil::dataPath;
@@ -18,6 +19,7 @@ using testutil::readFile;
 using testutil::runProgram;
 using testutil::TempDir;
 using testutil::writeFile;
+using flowtest::count;
 
 namespace
 {
@@ -62,14 +64,6 @@ std::string section(const std::string &text, const std::string &from, const std:
         return "";
     size_t b = text.find(to, a);
     return text.substr(a, b == std::string::npos ? std::string::npos : b + to.size() - a);
-}
-
-size_t count(const std::string &text, const std::string &word)
-{
-    size_t n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        n++;
-    return n;
 }
 
 // The document passes the shipped schema.
