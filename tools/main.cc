@@ -1,5 +1,8 @@
 // Entry point: options and settings, then one flow per application.
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 
@@ -12,6 +15,10 @@ int main(int argc, char **argv)
     // A reader that goes away (`| head`) makes writes fail with EPIPE, which
     // the write checks report, instead of killing the process unheard.
     std::signal(SIGPIPE, SIG_IGN);
+    // A printed design of many megabytes goes to a pipe or file in 64 KB
+    // writes instead of 4 KB ones; a terminal keeps its line buffering.
+    if (!isatty(STDOUT_FILENO))
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     try
     {
         if (!initialize(argc, argv))

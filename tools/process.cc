@@ -62,9 +62,12 @@ CXmlNode *buildDesign(CXmlNode *applicationRoot, CXmlNode *architectureGraph, CX
         CAppendNodeCopy(mapping.get(), carriedUsage);
     }
 
-    CXmlNodePtr design(CNewNode("ryvo"));
-    // CAppendNodeCopy hands back its argument, not a new handle.
-    CAppendNodeCopy(design.get(), applicationGraph.get());
+    // The design lives in the application's document and takes its
+    // application graph over instead of copying it: a large graph is parsed
+    // once and never copied. CMoveNode and CAppendNodeCopy hand back their
+    // argument, not a new handle.
+    CXmlNodePtr design(CNewNodeInDocumentOf(applicationRoot, "ryvo"));
+    CMoveNode(design.get(), applicationGraph.get());
     CAppendNodeCopy(design.get(), architectureGraph);
     CAppendNodeCopy(design.get(), mapping.get());
     return design.release();
@@ -117,8 +120,7 @@ bool processInputs(std::ostream &out)
         CXmlNodePtr applicationRoot;
         CXmlDocumentPtr applicationDoc = loadModuleDocument(file, settings.module, applicationRoot);
         CXmlNodePtr design(buildDesign(applicationRoot.get(), architectureGraph.get(), carriedUsage.get()));
-        // The design holds its own copy: the loaded document goes now
-        // rather than staying alive through the whole flow.
+        // The design keeps the document alive; the handles into it go.
         applicationRoot.reset();
         applicationDoc.reset();
 

@@ -23,8 +23,10 @@ CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError = nullptr);
 
 // The steps of processInputs around the flow.
 
-// The design element of one application: copies of its application graph,
-// the architecture graph and its starting mapping (the mapping "initial" of
+// The design element of one application, a new element in the document of
+// `applicationRoot`: its application graph, moved out of `applicationRoot`
+// (so a second call on the same root finds none), copies of the
+// architecture graph and of its starting mapping (the mapping "initial" of
 // this application graph, else a new one), whose resource usage is
 // replaced by `carriedUsage` when one is given. Throws CException for a
 // document without an application graph or an "initial" mapping that names

@@ -56,8 +56,9 @@ public:
         return *this;
     }
 
-    CString getName() const { return name; }
-    const CString &getNameRef() const { return name; }
+    // A reference into the item: valid while the item lives and keeps
+    // its name.
+    const CString &getName() const { return name; }
     void setName(const CString &n)
     {
         if (hook != nullptr)
@@ -109,7 +110,7 @@ public:
         attach(item.get(), this);
         if (indexValid)
         {
-            Entry &e = index[item->getNameRef()];
+            Entry &e = index[item->getName()];
             if (e.count++ == 0)
                 e.first = item.get();
         }
@@ -123,7 +124,7 @@ public:
         {
             if (i->get() != item)
                 continue;
-            leaveName(i->get(), item->getNameRef());
+            leaveName(i->get(), item->getName());
             attach(i->get(), nullptr);
             std::unique_ptr<T> taken = std::move(*i);
             list.erase(i);
@@ -153,7 +154,7 @@ public:
             if (list.size() < minIndexedSize)
             {
                 for (const auto &item : list)
-                    if (item->getNameRef() == name)
+                    if (item->getName() == name)
                         return item.get();
                 return nullptr;
             }
@@ -180,7 +181,7 @@ private:
         index.reserve(list.size());
         for (const auto &item : list)
         {
-            Entry &e = index[item->getNameRef()];
+            Entry &e = index[item->getName()];
             if (e.count++ == 0)
                 e.first = item.get();
         }
@@ -210,9 +211,9 @@ private:
     void nameChanging(CNamed *named, const CString &newName) override
     {
         T *item = static_cast<T *>(named);
-        if (!indexValid || item->getNameRef() == newName)
+        if (!indexValid || item->getName() == newName)
             return;
-        leaveName(item, item->getNameRef());
+        leaveName(item, item->getName());
         if (!indexValid)
             return;
         Entry &e = index[newName];

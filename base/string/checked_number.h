@@ -22,8 +22,20 @@
 bool readWideInteger(const CString &text, bool isSigned, long long &signedValue,
                      unsigned long long &unsignedValue);
 
+// `where` is a CString or a function that returns one; a function is
+// called only when the number is refused, so that reading a large
+// document builds no message it does not need.
+inline const CString &describeWhere(const CString &where)
+{
+    return where;
+}
+template <class F> CString describeWhere(const F &where)
+{
+    return where();
+}
+
 // The number, which must lie in [lowest, highest] (within T's range).
-template <class T> T checkedNumberInRange(const CString &text, const CString &where, T lowest, T highest)
+template <class T, class Where> T checkedNumberInRange(const CString &text, const Where &where, T lowest, T highest)
 {
     static_assert(std::is_integral<T>::value, "checkedNumber reads integers");
     const bool isSigned = std::numeric_limits<T>::is_signed;
@@ -37,14 +49,15 @@ template <class T> T checkedNumberInRange(const CString &text, const CString &wh
     if (!ok)
     {
         if (isSigned)
-            throwNumberOutOfRange(text, where, CString((long long)lowest), CString((long long)highest));
-        throwNumberOutOfRange(text, where, CString((unsigned long long)lowest), CString((unsigned long long)highest));
+            throwNumberOutOfRange(text, describeWhere(where), CString((long long)lowest), CString((long long)highest));
+        throwNumberOutOfRange(text, describeWhere(where), CString((unsigned long long)lowest),
+                              CString((unsigned long long)highest));
     }
     return isSigned ? (T)s : (T)u;
 }
 
 // The number, within T's whole range.
-template <class T> T checkedNumber(const CString &text, const CString &where)
+template <class T, class Where> T checkedNumber(const CString &text, const Where &where)
 {
     return checkedNumberInRange<T>(text, where, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max());
 }

@@ -1,6 +1,7 @@
 // CString number formatting and conversions.
 #include "base/string/cstring.h"
 
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -15,18 +16,27 @@ template <class T> CString format(const char *fmt, T value)
     return CString(std::string(buf));
 }
 
+// Whole numbers in decimal, as "%i" and its kin print them, without the
+// format string's parsing: designs print hundreds of thousands of them.
+template <class T> std::string decimal(T value)
+{
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof(buf), value).ptr;
+    return std::string(buf, end);
+}
+
 bool isBlank(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 } // namespace
 
-CString::CString(int n) : std::string(format("%i", n)) {}
-CString::CString(unsigned int n) : std::string(format("%u", n)) {}
-CString::CString(long n) : std::string(format("%ld", n)) {}
-CString::CString(unsigned long n) : std::string(format("%lu", n)) {}
-CString::CString(long long n) : std::string(format("%lld", n)) {}
-CString::CString(unsigned long long n) : std::string(format("%llu", n)) {}
+CString::CString(int n) : std::string(decimal(n)) {}
+CString::CString(unsigned int n) : std::string(decimal(n)) {}
+CString::CString(long n) : std::string(decimal(n)) {}
+CString::CString(unsigned long n) : std::string(decimal(n)) {}
+CString::CString(long long n) : std::string(decimal(n)) {}
+CString::CString(unsigned long long n) : std::string(decimal(n)) {}
 CString::CString(double n) : std::string(format("%g", n)) {}
 
 CString::operator long long() const

@@ -23,7 +23,11 @@ namespace
 {
 // NOENT substitutes internal entities as the document is parsed, within
 // libxml2's default expansion limits; external ones reach entityLoader.
-const int parseOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// NOBLANKS leaves out the white space that only indents elements between
+// elements (text beside it, and white space that is an element's whole
+// content, stay): the trees are smaller and are written indented anew.
+const int parseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 // Set while an IncludeWindow lives.
 IncludeWindow::Opener includeOpener = nullptr;
@@ -124,7 +128,10 @@ xmlDocPtr parseDocument(const std::string &text, const std::string &url, FirstEr
     activeLoad = nullptr;
     xmlFreeParserCtxt(watch.ctxt);
 
-    if (doc != nullptr && !watch.refusal.seen)
+    // Without a document type declaration no entity is declared, and a
+    // reference to an undeclared one is a fatal error of the parse.
+    const bool declaresEntities = doc != nullptr && (doc->intSubset != nullptr || doc->extSubset != nullptr);
+    if (declaresEntities && !watch.refusal.seen)
         if (xmlNodePtr ref = findEntityReference(reinterpret_cast<xmlNodePtr>(doc)))
             watch.refusal.note(static_cast<int>(xmlGetLineNo(ref)),
                                ("Entity '" + fromXml(ref->name) + "' cannot be expanded.").c_str());

@@ -100,8 +100,26 @@ bool nameMatches(xmlNodePtr n, const CString &name)
     return qnameEquals(nullptr, n->name, name);
 }
 
+namespace
+{
+// An ASCII name without a prefix, as writers use them by the hundred
+// thousand: a valid name without asking libxml2.
+bool isPlainName(const CString &name)
+{
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (name.empty() || !letter(name[0]))
+        return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
+            return false;
+    return true;
+}
+} // namespace
+
 void checkName(const CString &name, const char *operation)
 {
+    if (isPlainName(name))
+        return;
     if (xmlValidateQName(xc(name), 0) != 0)
         throw CException(CString("(") + operation + ") Invalid XML name '" + name + "'.");
 }
@@ -147,7 +165,13 @@ bool attributeValue(xmlNodePtr n, const CString &name, CString &value)
 {
     if (xmlAttrPtr a = findAttribute(n, name))
     {
-        value = takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)));
+        // A value of one text node, as nearly every value is, is read in
+        // place; xmlNodeGetContent would return a copy to be freed again.
+        xmlNodePtr t = a->children;
+        if (t != nullptr && t->next == nullptr && t->type == XML_TEXT_NODE)
+            value = fromXml(t->content != nullptr ? t->content : BAD_CAST "");
+        else
+            value = takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)));
         return true;
     }
     if (xmlNsPtr ns = findNsDecl(n, name))

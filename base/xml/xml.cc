@@ -6,8 +6,13 @@
 //   document and every node ever unlinked from it are freed together when
 //   the last handle goes, so a handle never dangles.
 // - Nodes never move between documents: insertion always copies into the
-//   target document. Removed or replaced nodes stay alive (unlinked) until
-//   their document is freed, because handles may still point at them.
+//   target document, and CMoveNode moves an element only within its own.
+//   Removed or replaced nodes stay alive (unlinked) until their document is
+//   freed, because handles may still point at them.
+// - A document holds an empty text node only when `mayHoldEmptyText` is
+//   set: the parser makes none and elements are built without them, so
+//   only setting "" on a text node, or copying from a document that may
+//   hold one, sets it.
 #include "base/xml/xml.h"
 
 #include <cstdio>
@@ -44,10 +49,23 @@ struct DocRef
     DocRef &operator=(const DocRef &) = delete;
 
     void keep(xmlNodePtr n) { unlinked.push_back(n); }
+    // `n` is linked into a tree of this document again.
+    void release(xmlNodePtr n)
+    {
+        for (auto it = unlinked.begin(); it != unlinked.end(); ++it)
+            if (*it == n)
+            {
+                unlinked.erase(it);
+                return;
+            }
+    }
+    // A copy from `from` is inserted into this document.
+    void copiedFrom(const DocRef &from) { mayHoldEmptyText = mayHoldEmptyText || from.mayHoldEmptyText; }
 
     xmlDocPtr doc;
     std::vector<xmlNodePtr> unlinked;
     std::vector<xmlNsPtr> unlinkedNs;
+    bool mayHoldEmptyText = false;
 };
 } // namespace ryvo_xml_detail
 
@@ -117,6 +135,7 @@ void CXmlDocument::setRootCopy(CXmlNode *node)
     if (node->raw()->type != XML_ELEMENT_NODE)
         throw CException("(CSetRootCopy) Only an element can be the root of a document.");
     xmlNodePtr copy = copyInto(node->raw(), doc->doc, "CSetRootCopy");
+    doc->copiedFrom(*node->ref());
     xmlNodePtr old = xmlDocSetRootElement(doc->doc, copy);
     if (old != nullptr)
         doc->keep(old);
@@ -175,9 +194,10 @@ namespace
 class WrittenForm
 {
 public:
-    explicit WrittenForm(xmlDocPtr d) : doc(d)
+    explicit WrittenForm(const DocRef &ref) : doc(ref.doc)
     {
-        if (!hasEmptyText(reinterpret_cast<xmlNodePtr>(d)))
+        xmlDocPtr d = ref.doc;
+        if (!ref.mayHoldEmptyText || !hasEmptyText(reinterpret_cast<xmlNodePtr>(d)))
             return;
         copy = xmlCopyDoc(d, 1);
         if (copy == nullptr)
@@ -202,13 +222,13 @@ private:
 
 CString CXmlDocument::serialize() const
 {
-    WrittenForm form(doc->doc);
+    WrittenForm form(*doc);
     return saveToString(form.doc, nullptr, XML_SAVE_FORMAT);
 }
 
 void CXmlDocument::write(std::ostream &out) const
 {
-    WrittenForm form(doc->doc);
+    WrittenForm form(*doc);
     saveToStream(form.doc, out, XML_SAVE_FORMAT);
 }
 
@@ -297,6 +317,8 @@ void CXmlNode::setText(const CString &text)
     case XML_PI_NODE:
         // For these kinds the content is stored as given (no entity parsing).
         xmlNodeSetContent(node, xc(text));
+        if (text.empty() && node->type == XML_TEXT_NODE)
+            doc->mayHoldEmptyText = true;
         break;
     default:
         throw CException("(CSetNodeText) The text of node '" + domName(node) + "' cannot be set.");
@@ -336,6 +358,7 @@ CXmlNode *CXmlNode::appendCopy(CXmlNode *other)
     require(other, "CAppendNodeCopy");
     requireElement(node, "CAppendNodeCopy");
     xmlNodePtr copy = copyInto(other->raw(), node->doc, "CAppendNodeCopy");
+    doc->copiedFrom(*other->ref());
     // A text copy may be merged into a text last child and freed: never use
     // `copy` after this.
     if (xmlAddChild(node, copy) == nullptr)
@@ -358,6 +381,7 @@ CXmlNode *CXmlNode::replaceWith(CXmlNode *other)
     if (node->parent == nullptr)
         throw CException("(CReplaceNode) Node '" + domName(node) + "' has no parent.");
     xmlNodePtr copy = copyInto(other->raw(), node->doc, "CReplaceNode");
+    doc->copiedFrom(*other->ref());
     xmlReplaceNode(node, copy);
     doc->keep(node);
     return this;
@@ -450,6 +474,38 @@ void CXmlNode::removeAttribute(const CString &name)
         ns->next = nullptr;
         doc->unlinkedNs.push_back(ns);
     }
+}
+
+CXmlNode *CXmlNode::newElement(const CString &name) const
+{
+    require(this, "CNewNodeInDocumentOf");
+    checkName(name, "CNewNodeInDocumentOf");
+    xmlNodePtr e = xmlNewDocNode(node->doc, nullptr, xc(name), nullptr);
+    if (e == nullptr)
+        throw CException("(CNewNodeInDocumentOf) Out of memory.");
+    doc->keep(e);
+    return new CXmlNode(doc, e);
+}
+
+void CXmlNode::moveHere(CXmlNode *child)
+{
+    require(this, "CMoveNode");
+    require(child, "CMoveNode");
+    requireElement(node, "CMoveNode");
+    xmlNodePtr c = child->raw();
+    // Only elements: a text node could be merged into a text neighbour
+    // and freed under its handle.
+    if (c->type != XML_ELEMENT_NODE)
+        throw CException("(CMoveNode) Node '" + domName(c) + "' is not an element.");
+    if (child->ref() != doc)
+        throw CException("(CMoveNode) Node '" + domName(c) + "' is in another document.");
+    for (xmlNodePtr p = node; p != nullptr; p = p->parent)
+        if (p == c)
+            throw CException("(CMoveNode) Node '" + domName(c) + "' cannot be moved into itself.");
+    if (c->parent == nullptr)
+        doc->release(c);
+    xmlUnlinkNode(c);
+    xmlAddChild(node, c);
 }
 
 void CXmlNode::removeChild(CXmlNode *child)
@@ -636,6 +692,19 @@ CXmlNode *CAppendNodeCopy(CXmlNode *parent, CXmlNode *node)
 {
     require(parent, "CAppendNodeCopy");
     return parent->appendCopy(node);
+}
+
+CXmlNode *CNewNodeInDocumentOf(CXmlNode *node, const CString &name)
+{
+    require(node, "CNewNodeInDocumentOf");
+    return node->newElement(name);
+}
+
+CXmlNode *CMoveNode(CXmlNode *parent, CXmlNode *node)
+{
+    require(parent, "CMoveNode");
+    parent->moveHere(node);
+    return node;
 }
 
 CXmlNode *CReplaceNode(CXmlNode *node, CXmlNode *other)

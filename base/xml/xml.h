@@ -109,6 +109,9 @@ public:
     // Removes the child from this node; the child stays alive (unlinked)
     // until its document is freed.
     void removeChild(CXmlNode *child);
+    // See CNewNodeInDocumentOf and CMoveNode.
+    CXmlNode *newElement(const CString &name) const;
+    void moveHere(CXmlNode *child);
 
     _xmlNode *raw() const { return node; }
     const std::shared_ptr<ryvo_xml_detail::DocRef> &ref() const { return doc; }
@@ -150,6 +153,14 @@ CXmlNode *CCopyNode(CXmlNode *node);
 // Appends a deep copy of `node` to `parent` and returns `node` itself (not
 // a new handle): the caller must not free the result separately.
 CXmlNode *CAppendNodeCopy(CXmlNode *parent, CXmlNode *node);
+// A new detached element of that name in the document of `node`, so that
+// elements of that document can be moved under it without a copy.
+CXmlNode *CNewNodeInDocumentOf(CXmlNode *node, const CString &name);
+// Moves the element `node`, with its subtree, from wherever it is to the
+// end of `parent`'s children and returns `node` itself. Both must be in one
+// document; throws CException for a node of another document, one that is
+// no element, or a parent inside `node`.
+CXmlNode *CMoveNode(CXmlNode *parent, CXmlNode *node);
 CXmlNode *CReplaceNode(CXmlNode *node, CXmlNode *other);
 void CRemoveChildNode(CXmlNode *parent, CXmlNode *child);
 void CFreeNode(CXmlNode *node);

@@ -35,8 +35,8 @@ public:
             : type(type), name(name), size(size)
         {
         }
-        MemoryType getType() const { return type; }
-        CString getName() const { return name; }
+        const MemoryType &getType() const { return type; }
+        const CString &getName() const { return name; }
         unsigned int getSize() const { return size; }
 
     private:

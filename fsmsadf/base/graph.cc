@@ -2,7 +2,8 @@
 // application; copies; the applicationGraph element.
 #include "fsmsadf/base/graph.h"
 
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <unordered_map>
 
 #include "fsmsadf/base/xml_util.h"
@@ -268,15 +269,16 @@ void Graph::writeXML(CXmlNode *appGraphNode) const
     // Default properties once per actor or channel name: the first one met
     // over all scenario graphs speaks for all of that name.
     CXmlNodePtr defaultsNode = addChild(propertiesNode.get(), "defaultProperties");
-    std::set<CString> seen;
+    // Views of the names the model holds, which outlives the set.
+    std::unordered_set<std::string_view> seen;
     for (const auto &sg : scenarioGraphs)
         for (const auto &a : sg->getActors())
-            if (seen.insert(a->getName()).second)
+            if (seen.insert(std::string_view(a->getName())).second)
                 a->writePropertiesXML(getDefaultScenario(), addChild(defaultsNode.get(), "actorProperties").get());
     seen.clear();
     for (const auto &sg : scenarioGraphs)
         for (const auto &c : sg->getChannels())
-            if (seen.insert(c->getName()).second)
+            if (seen.insert(std::string_view(c->getName())).second)
                 c->writePropertiesXML(getDefaultScenario(),
                                       addChild(defaultsNode.get(), "channelProperties").get());
 

@@ -27,11 +27,11 @@ inline CString attributeWhere(CXmlNode *node, const CString &name)
 // the XML layer's error.
 template <class T> T numberAttribute(CXmlNode *node, const CString &name)
 {
-    return checkedNumber<T>(CGetAttribute(node, name), attributeWhere(node, name));
+    return checkedNumber<T>(CGetAttribute(node, name), [&] { return attributeWhere(node, name); });
 }
 template <class T> T numberAttribute(CXmlNode *node, const CString &name, const CString &message)
 {
-    return checkedNumber<T>(requireAttribute(node, name, message), attributeWhere(node, name));
+    return checkedNumber<T>(requireAttribute(node, name, message), [&] { return attributeWhere(node, name); });
 }
 
 // The first child of that name, or null.

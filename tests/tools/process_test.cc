@@ -293,11 +293,17 @@ TEST(DriverStepsTest, DesignWithCarriedResourceUsage)
     CXmlNodePtr firstMapping(CGetChildNode(first.get(), "mapping"));
     EXPECT_NE(CXmlNodePtr(CGetChildNode(firstMapping.get(), "resourceUsage"))->getXML().find("timeslice=\"7\""),
               std::string::npos);
+    // The application graph moved into the design: the document holds it
+    // no more, and a second design of it has none.
+    EXPECT_FALSE(CHasChildNode(app.root.get(), "applicationGraph"));
+    EXPECT_TRUE(CHasChildNode(first.get(), "applicationGraph"));
+    EXPECT_THROW(CFreeNode(buildDesign(app.root.get(), archGraph.get(), nullptr)), CException);
 
     // A later one: its own usage is replaced by the carried one, with the
     // warning.
+    Parsed later = parse(readFile(dataPath("flow/app.xml")));
     testing::internal::CaptureStderr();
-    CXmlNodePtr design(buildDesign(app.root.get(), archGraph.get(), carried.root.get()));
+    CXmlNodePtr design(buildDesign(later.root.get(), archGraph.get(), carried.root.get()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Warning] ignoring resource usage of application mapping\n");
     std::vector<std::string> children;
     for (CXmlNodePtr c(CGetChildNode(design.get(), "")); c; c.reset(CNextNode(c.get(), "")))

@@ -59,6 +59,8 @@ void RyvoFlowBase::printState(std::ostream &out) const
     CXmlNodePtr design(CNewRootNode(doc.get(), "ryvo"));
     writeXML(design.get());
     COutputDocument(out, doc.get());
+    // Whoever reads the state has all of it before the tree is freed.
+    out.flush();
 }
 
 void RyvoFlowBase::writeHtml(const CString &directory)

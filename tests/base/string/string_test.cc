@@ -12,6 +12,10 @@ TEST(CStringTest, NumberConstructorsFormatLikePrintf)
     EXPECT_EQ(CString(2.5), "2.5");
     EXPECT_EQ(CString(1e-5), "1e-05");
     EXPECT_EQ(CString(-7), "-7");
+    EXPECT_EQ(CString(0), "0");
+    EXPECT_EQ(CString(INT_MIN), "-2147483648");
+    EXPECT_EQ(CString(-1L), "-1");
+    EXPECT_EQ(CString(0UL), "0");
     EXPECT_EQ(CString(4294967295u), "4294967295");
     EXPECT_EQ(CString(-9223372036854775807LL - 1), "-9223372036854775808");
     EXPECT_EQ(CString(18446744073709551615ULL), "18446744073709551615");

@@ -174,10 +174,10 @@ TEST(XmlLookupTest, QualifiedNamesAreComparedAsWritten)
     EXPECT_EQ(CGetAttribute(r.get(), "xmlns:p"), "uri:other");
     EXPECT_FALSE(CHasAttribute(r.get(), "xmlns:q"));
 
-    // Indentation is text: the first child of any kind is a blank "#text".
+    // Indentation between elements is not kept: the first child of any
+    // kind is the first element.
     CXmlNodePtr first(CGetChildNode(r.get(), ""));
-    EXPECT_EQ(CGetNodeName(first.get()), "#text");
-    EXPECT_EQ(CGetNodeText(first.get()), "\n  ");
+    EXPECT_EQ(CGetNodeName(first.get()), "p:item");
 
     // A declaration that names in the tree still use stays; an unused one
     // goes, and either way the written document reads back.
@@ -449,6 +449,78 @@ TEST(XmlLifetimeTest, RemovedAndReplacedNodesStayUsable)
     EXPECT_EQ(CGetNodeText(t.get()), "abab");
 }
 
+TEST(XmlLifetimeTest, ElementsMoveWithinTheirDocumentOnly)
+{
+    CXmlDocumentPtr doc = load("lookup.xml");
+    CXmlNodePtr tile = root(doc);
+    CXmlNodePtr b(CGetChildNode(tile.get(), "b"));
+    CXmlNodePtr holder(CNewNodeInDocumentOf(tile.get(), "holder"));
+    EXPECT_FALSE(CXmlNodePtr(CGetParentNode(holder.get()))->isValid());
+
+    // The element itself moves, subtree and handles included.
+    EXPECT_EQ(CMoveNode(holder.get(), b.get()), b.get());
+    EXPECT_EQ(CGetNodeName(CXmlNodePtr(CGetParentNode(b.get())).get()), "holder");
+    EXPECT_TRUE(CHasChildNode(b.get(), "deep"));
+    CXmlNodePtr nextB(CGetChildNode(tile.get(), "b"));
+    EXPECT_EQ(CGetAttribute(nextB.get(), "id"), "4");
+    EXPECT_EQ(holder->getXML(), "<holder><b id=\"3\"><deep/></b></holder>");
+
+    // A removed element can move back into a tree; the document frees it
+    // once (the sanitizer build checks that).
+    CXmlNodePtr c(CGetChildNode(tile.get(), "c"));
+    CRemoveChildNode(tile.get(), c.get());
+    CMoveNode(holder.get(), c.get());
+    EXPECT_EQ(CCountChildNodes(holder.get(), ""), 2u);
+
+    struct Case
+    {
+        const char *what;
+        CXmlNode *parent;
+        CXmlNode *node;
+        const char *message;
+    };
+    CXmlNodePtr other(CNewNode("other"));
+    CXmlNodePtr deep(CGetChildNode(b.get(), "deep"));
+    CXmlNodePtr text(CGetChildNode(tile.get(), "#text"));
+    for (const Case &k : std::vector<Case>{
+             {"other document", other.get(), c.get(), "(CMoveNode) Node 'c' is in another document."},
+             {"into itself", b.get(), b.get(), "(CMoveNode) Node 'b' cannot be moved into itself."},
+             {"into its subtree", deep.get(), b.get(), "(CMoveNode) Node 'b' cannot be moved into itself."},
+             {"text", holder.get(), text.get(), "(CMoveNode) Node '#text' is not an element."},
+         })
+    {
+        SCOPED_TRACE(k.what);
+        try
+        {
+            CMoveNode(k.parent, k.node);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const CException &e)
+        {
+            EXPECT_EQ(e.getMessage(), k.message);
+        }
+    }
+    EXPECT_EQ(holder->getXML(), "<holder><b id=\"3\"><deep/></b><c id=\"2\"/></holder>");
+    EXPECT_THROW(CNewNodeInDocumentOf(tile.get(), "no name"), CException);
+}
+
+TEST(XmlWriteTest, EmptyTextCopiedIntoAnotherDocumentIsLeftOutThereToo)
+{
+    CXmlNodePtr a(CNewNode("a"));
+    CXmlNodePtr t(CAddNode(a.get(), "t", "text"));
+    CFreeNode(CAddNode(t.get(), "u", ""));
+    CSetNodeText(CXmlNodePtr(CGetChildNode(t.get(), "#text")).get(), "");
+    CXmlDocumentPtr doc(CNewDocument());
+    CXmlNodePtr r(CNewRootNode(doc.get(), "ryvo"));
+    CAppendNodeCopy(r.get(), t.get());
+    EXPECT_EQ(doc->serialize(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<ryvo>\n"
+                                "  <t>\n"
+                                "    <u/>\n"
+                                "  </t>\n"
+                                "</ryvo>\n");
+}
+
 TEST(XmlWriteTest, LoadSerialiseLoadIsAFixedPoint)
 {
     CXmlDocumentPtr doc = load("roundtrip.xml");
@@ -506,6 +578,24 @@ TEST(XmlLoadTest, UnloadableFilesGiveNullSilently)
         CFreeDocument(doc);
         EXPECT_THROW(CXmlDocument d(file), int) << file;
     }
+}
+
+TEST(XmlLoadTest, IndentationBetweenElementsIsLeftOutOtherTextKept)
+{
+    testutil::TempDir dir;
+    testutil::writeFile(dir.file("x.xml"), "<r>\n  <a>  </a>\n  <b>x <c/> y</b>\n  <d> <![CDATA[q]]> </d>\n</r>\n");
+    CXmlDocumentPtr doc(CLoadDocument(dir.file("x.xml")));
+    ASSERT_TRUE(doc);
+    CXmlNodePtr r(CGetRootNode(doc.get()));
+    std::vector<CString> names;
+    for (CXmlNodePtr n(CGetChildNode(r.get(), "")); n; n.reset(CNextNode(n.get(), "")))
+        names.push_back(CGetNodeName(n.get()));
+    EXPECT_EQ(names, (std::vector<CString>{"a", "b", "d"}));
+    EXPECT_EQ(CGetNodeText(CXmlNodePtr(CGetChildNode(r.get(), "a")).get()), "  ");
+    EXPECT_EQ(CGetNodeText(CXmlNodePtr(CGetChildNode(r.get(), "b")).get()), "x  y");
+    // White space beside markup only (here a CDATA section) counts as
+    // indentation too.
+    EXPECT_EQ(CGetNodeText(CXmlNodePtr(CGetChildNode(r.get(), "d")).get()), "q");
 }
 
 TEST(XmlLoadTest, InternalEntitiesAreExpandedAlsoInCopies)
