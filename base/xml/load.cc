@@ -104,15 +104,11 @@ xmlNodePtr findEntityReference(xmlNodePtr top)
     return found;
 }
 
-// Parses a document file's text, keeping track of the errors and of what
-// makes the document unusable.
-xmlDocPtr parseDocument(const std::string &text, const std::string &url, FirstError &reason)
+// Parses a document file from its open descriptor, as it is read (the
+// file's text is never held whole beside its tree), keeping track of the
+// errors and of what makes the document unusable.
+xmlDocPtr parseDocument(int fd, const std::string &url, FirstError &reason)
 {
-    if (text.size() > static_cast<size_t>(INT_MAX))
-    {
-        reason.note(0, "Too large to parse.");
-        return nullptr;
-    }
     LoadWatch watch;
     watch.ctxt = xmlNewParserCtxt();
     if (watch.ctxt == nullptr)
@@ -122,8 +118,7 @@ xmlDocPtr parseDocument(const std::string &text, const std::string &url, FirstEr
     }
     activeLoad = &watch;
     xmlSetStructuredErrorFunc(&watch, LoadWatch::record);
-    xmlDocPtr doc = xmlCtxtReadMemory(watch.ctxt, text.data(), static_cast<int>(text.size()), url.c_str(),
-                                      nullptr, parseOptions);
+    xmlDocPtr doc = xmlCtxtReadFd(watch.ctxt, fd, url.c_str(), nullptr, parseOptions);
     xmlSetStructuredErrorFunc(nullptr, silentStructured);
     activeLoad = nullptr;
     xmlFreeParserCtxt(watch.ctxt);
@@ -211,12 +206,12 @@ bool isRegularFile(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool readRegularFile(const std::string &path, size_t maxSize, std::string &content, CString *why)
+int openRegularFile(const std::string &path, CString *why, off_t *size)
 {
     auto fail = [why](const CString &reason) {
         if (why != nullptr)
             *why = reason;
-        return false;
+        return -1;
     };
     // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused
     // below like every other kind of file that is not regular.
@@ -229,14 +224,30 @@ bool readRegularFile(const std::string &path, size_t maxSize, std::string &conte
         close(fd);
         return fail("Not a regular file.");
     }
+    if (size != nullptr)
+        *size = st.st_size;
+    return fd;
+}
+
+bool readRegularFile(const std::string &path, size_t maxSize, std::string &content, CString *why)
+{
+    auto fail = [why](const CString &reason) {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
+    off_t size = 0;
+    int fd = openRegularFile(path, why, &size);
+    if (fd < 0)
+        return false;
     const CString tooLarge = "Larger than " + CString(static_cast<unsigned long>(maxSize)) + " bytes.";
-    if (static_cast<unsigned long long>(st.st_size) > maxSize)
+    if (static_cast<unsigned long long>(size) > maxSize)
     {
         close(fd);
         return fail(tooLarge);
     }
     content.clear();
-    content.reserve(static_cast<size_t>(st.st_size));
+    content.reserve(static_cast<size_t>(size));
     char buf[65536];
     for (;;)
     {
@@ -279,9 +290,9 @@ xmlDocPtr loadDocumentFile(const CString &file)
         lastLoadError = "No file name given.";
         return nullptr;
     }
-    std::string text;
     CString why;
-    if (!readRegularFile(file, static_cast<size_t>(INT_MAX), text, &why))
+    const int fd = openRegularFile(file, &why, nullptr);
+    if (fd < 0)
     {
         lastLoadError = file + ": " + why;
         return nullptr;
@@ -292,11 +303,13 @@ xmlDocPtr loadDocumentFile(const CString &file)
                           .string();
     if (ec)
     {
+        close(fd);
         lastLoadError = file + ": " + CString(ec.message());
         return nullptr;
     }
     FirstError reason;
-    xmlDocPtr doc = parseDocument(text, url, reason);
+    xmlDocPtr doc = parseDocument(fd, url, reason);
+    close(fd);
     if (doc == nullptr)
         lastLoadError = file + (reason.line > 0 ? ":" + CString(reason.line) : CString()) + ": " + reason.message;
     return doc;

@@ -15,6 +15,8 @@
 #ifndef RYVO_BASE_XML_LOAD_H
 #define RYVO_BASE_XML_LOAD_H
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -64,6 +66,10 @@ public:
 };
 
 bool isRegularFile(const std::string &path);
+// Opens a regular file for reading; anything else (missing, a directory, a
+// device, a pipe) is refused with -1 without waiting for it, `why` (when
+// given) receiving the reason. `size` (when given) receives its size.
+int openRegularFile(const std::string &path, CString *why, off_t *size);
 // Reads a regular file of at most `maxSize` bytes whole. Anything else
 // (missing, a directory, a device, a pipe, a larger file) is refused
 // without reading it to the end; `why` (when given) receives the reason.

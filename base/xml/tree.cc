@@ -102,15 +102,31 @@ bool nameMatches(xmlNodePtr n, const CString &name)
 
 namespace
 {
+// Characters of an ASCII name without a prefix: 1 may start it, 2 only
+// follow.
+struct PlainNameTable
+{
+    unsigned char kind[256] = {};
+    PlainNameTable()
+    {
+        for (int c = 'a'; c <= 'z'; c++)
+            kind[c] = kind[c - 'a' + 'A'] = 1;
+        kind[static_cast<unsigned char>('_')] = 1;
+        for (int c = '0'; c <= '9'; c++)
+            kind[c] = 2;
+        kind[static_cast<unsigned char>('-')] = kind[static_cast<unsigned char>('.')] = 2;
+    }
+};
+const PlainNameTable plainName;
+
 // An ASCII name without a prefix, as writers use them by the hundred
 // thousand: a valid name without asking libxml2.
 bool isPlainName(const CString &name)
 {
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (name.empty() || !letter(name[0]))
+    if (name.empty() || plainName.kind[static_cast<unsigned char>(name[0])] != 1)
         return false;
     for (char c : name)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
+        if (plainName.kind[static_cast<unsigned char>(c)] == 0)
             return false;
     return true;
 }
