@@ -46,6 +46,12 @@ void writeFile(const std::string &path, const std::string &text)
     out << text;
 }
 
+std::string settingsText(const std::string &body, const std::string &rootType)
+{
+    return "<?xml version=\"1.0\"?>\n<ryvo type=\"" + rootType + "\">\n  <settings type=\"flow\">\n" + body +
+           "\n  </settings>\n</ryvo>\n";
+}
+
 bool fileExists(const std::string &path)
 {
     struct stat st;

@@ -19,6 +19,9 @@ std::string programPath();
 std::string readFile(const std::string &path);
 void writeFile(const std::string &path, const std::string &text);
 bool fileExists(const std::string &path);
+// A settings file whose flow settings hold `body`, with `rootType` as the
+// type of its root.
+std::string settingsText(const std::string &body, const std::string &rootType = "fsmsadf");
 
 // A fresh directory, removed with its contents when the object goes.
 class TempDir

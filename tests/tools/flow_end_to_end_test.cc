@@ -43,9 +43,7 @@ struct FlowRun
             writeFile(dir.file(name), readFile(app));
             body += "<applicationGraph file=\"" + name + "\"/>";
         }
-        writeFile(dir.file("s.opt"),
-                  "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\"><settings type=\"flow\">" + body +
-                      "</settings></ryvo>\n");
+        writeFile(dir.file("s.opt"), testutil::settingsText(body));
         result = runProgram({"--settings", "s.opt"}, dir.path());
         // Standard output also carries the step timings before the result.
         size_t start = result.out.find("<?xml");

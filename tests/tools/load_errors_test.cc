@@ -21,9 +21,8 @@ namespace
 // Settings naming the architecture and the application documents.
 void writeSettings(const std::string &file, const std::string &arch, const std::string &app)
 {
-    writeFile(file, "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\">\n<settings type=\"flow\">\n"
-                    "<platformType type=\"Virtual\"/><architectureGraph file=\"" +
-                        arch + "\"/><applicationGraph file=\"" + app + "\"/>\n</settings>\n</ryvo>\n");
+    writeFile(file, testutil::settingsText("<platformType type=\"Virtual\"/><architectureGraph file=\"" + arch +
+                                           "\"/><applicationGraph file=\"" + app + "\"/>"));
 }
 
 // Step timings vary from run to run.

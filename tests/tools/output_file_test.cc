@@ -33,12 +33,10 @@ std::vector<std::string> entries(const std::string &dir)
     return names;
 }
 
-const char *settingsWith(const char *platform)
+std::string settingsWith(const std::string &platform)
 {
-    static std::string text;
-    text = std::string("<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\"><settings type=\"flow\">") + platform +
-           "<architectureGraph file=\"arch.xml\"/><applicationGraph file=\"app.xml\"/></settings></ryvo>\n";
-    return text.c_str();
+    return testutil::settingsText(platform +
+                                  "<architectureGraph file=\"arch.xml\"/><applicationGraph file=\"app.xml\"/>");
 }
 } // namespace
 

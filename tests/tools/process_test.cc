@@ -43,8 +43,7 @@ struct Workspace
     void copy(const std::string &from, const std::string &as) { writeFile(dir.file(as), readFile(from)); }
     void settings(const std::string &body)
     {
-        writeFile(dir.file("s.opt"), "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\">\n<settings type=\"flow\">\n" +
-                                         body + "\n</settings>\n</ryvo>\n");
+        writeFile(dir.file("s.opt"), testutil::settingsText(body));
     }
     // Settings with the platform type and the documents given.
     void settings(const std::string &arch, const std::vector<std::string> &apps, const std::string &extra = "",

@@ -9,6 +9,7 @@
 #include "tools/settings.h"
 
 using testutil::runProgram;
+using testutil::settingsText;
 using testutil::TempDir;
 using testutil::writeFile;
 
@@ -19,13 +20,6 @@ Settings parsed(const CStrings &args)
     Settings s("fsmsadf", "flow");
     s.parseCommandLine(args);
     return s;
-}
-
-// A settings file whose flow settings hold `body`.
-std::string settingsText(const std::string &body, const std::string &rootType = "fsmsadf")
-{
-    return "<?xml version=\"1.0\"?>\n<ryvo type=\"" + rootType +
-           "\">\n  <settings type=\"flow\">\n" + body + "\n  </settings>\n</ryvo>\n";
 }
 
 const std::string minimalBody = "<architectureGraph file=\"arch.xml\"/>"

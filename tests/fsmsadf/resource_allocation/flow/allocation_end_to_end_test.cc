@@ -33,12 +33,11 @@ struct Workspace
     {
         writeFile(dir.file("arch.xml"), readFile(archPath));
         writeFile(dir.file("app.xml"), readFile(appPath));
-        writeFile(dir.file("s.opt"), "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\"><settings type=\"flow\">"
-                                     "<platformType type=\"" +
-                                         platform + "\"/><maxNrBindingsTileBindingAlgo n=\"" +
-                                         std::to_string(maxNrBindings) +
-                                         "\"/><architectureGraph file=\"arch.xml\"/>"
-                                         "<applicationGraph file=\"app.xml\"/></settings></ryvo>\n");
+        writeFile(dir.file("s.opt"), testutil::settingsText("<platformType type=\"" + platform +
+                                                            "\"/><maxNrBindingsTileBindingAlgo n=\"" +
+                                                            std::to_string(maxNrBindings) +
+                                                            "\"/><architectureGraph file=\"arch.xml\"/>"
+                                                            "<applicationGraph file=\"app.xml\"/>"));
     }
     testutil::RunResult run(const std::string &input) const
     {
