@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench_graphs.h"
+#include "flow_inputs.h"
 #include "sdf/analysis/buffersizing/buffer.h"
 
 namespace
@@ -109,6 +110,32 @@ void BM_BufferRandom(benchmark::State &state)
     run(state, g.get(), 3);
 }
 BENCHMARK(BM_BufferRandom)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The first scenario graph of the whole-flow chord ring of n actors
+// (flow_inputs.h, n/4 chords, seed 1, every actor firing one at a time),
+// explored by `workers` threads: from 50 actors on the search stops at its
+// budget, so every run evaluates the same 150000 distributions. The
+// speed-up of threads is the ratio of the wall-clock times of the one and
+// the eight worker cases, the process pinned to eight CPUs (taskset).
+void BM_BufferChordRing(benchmark::State &state)
+{
+    const ryvobench::ChordRing ring = ryvobench::makeChordRing(static_cast<unsigned int>(state.range(0)),
+                                                               static_cast<unsigned int>(state.range(0) / 4), 0, 1, 1, 1);
+    auto g = ryvobench::chordRingSdf(ring);
+    run(state, g.get(), workersOf(state));
+}
+BENCHMARK(BM_BufferChordRing)
+    ->ArgNames({"n", "workers"})
+    ->Args({10, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BufferChordRing)
+    ->ArgNames({"n", "workers"})
+    ->Args({50, 1})
+    ->Args({50, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 } // namespace
 
 int main(int argc, char **argv)

@@ -10,10 +10,6 @@
 // application document with its max-plus throughput.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
-
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -30,55 +25,17 @@
 #include "base/time/time.h"
 #include "base/xml/xml.h"
 #include "bench_graphs.h"
+#include "heap_count.h"
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
 #include "fsmsadf/analysis/base/scenario_fsm.h"
 #include "fsmsadf/base/graph.h"
 #include "sdf/analysis/mcm/karp.h"
 #include "sdf/analysis/mcm/mcmgraph.h"
 
-// Heap accounting: bytes in use and the peak since the last reset.
 namespace
 {
-std::atomic<int64_t> heapInUse{0};
-std::atomic<int64_t> heapPeak{0};
-
-void *countedAlloc(std::size_t size)
-{
-    void *p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    const int64_t now = heapInUse += static_cast<int64_t>(malloc_usable_size(p));
-    int64_t peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now))
-    {
-    }
-    return p;
-}
-
-void countedFree(void *p)
-{
-    if (p == nullptr)
-        return;
-    heapInUse -= static_cast<int64_t>(malloc_usable_size(p));
-    std::free(p);
-}
-} // namespace
-
-void *operator new(std::size_t size) { return countedAlloc(size); }
-void *operator new[](std::size_t size) { return countedAlloc(size); }
-void operator delete(void *p) noexcept { countedFree(p); }
-void operator delete[](void *p) noexcept { countedFree(p); }
-void operator delete(void *p, std::size_t) noexcept { countedFree(p); }
-void operator delete[](void *p, std::size_t) noexcept { countedFree(p); }
-
-namespace
-{
-double maxRssMegabytes()
-{
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using ryvobench::heapInUse;
+using ryvobench::maxRssMegabytes;
 
 uint64_t nextRandom(uint64_t &state)
 {
@@ -131,15 +88,15 @@ void BM_KarpRandomStronglyConnected(benchmark::State &state)
 {
     const unsigned int n = static_cast<unsigned int>(state.range(0));
     auto g = randomStronglyConnected(n, 20261226);
-    const int64_t graphBytes = heapInUse.load();
+    const int64_t graphBytes = heapInUse();
     double mcm = 0;
     int64_t beyond = 0;
     for (auto _ : state)
     {
-        heapPeak = heapInUse.load();
+        ryvobench::resetHeapPeak();
         mcm = SDF::maximumCycleMeanKarp(g.get());
         benchmark::DoNotOptimize(mcm);
-        beyond = std::max(beyond, heapPeak.load() - graphBytes);
+        beyond = std::max(beyond, ryvobench::heapPeak() - graphBytes);
     }
     state.counters["nodes"] = n;
     state.counters["edges"] = static_cast<double>(g->getEdges().size());
