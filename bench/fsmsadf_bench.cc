@@ -29,6 +29,7 @@
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
 #include "fsmsadf/analysis/base/scenario_fsm.h"
 #include "fsmsadf/base/graph.h"
+#include "sdf/analysis/mcm/howard.h"
 #include "sdf/analysis/mcm/karp.h"
 #include "sdf/analysis/mcm/mcmgraph.h"
 
@@ -84,7 +85,9 @@ std::unique_ptr<SDF::MCMgraph> randomStronglyConnected(unsigned int n, uint64_t 
     return g;
 }
 
-void BM_KarpRandomStronglyConnected(benchmark::State &state)
+// A maximum cycle mean of the random strongly connected graph of
+// state.range(0) nodes, with its counters.
+void cycleMeanOfRandomGraph(benchmark::State &state, double (*maximumCycleMean)(const SDF::MCMgraph *))
 {
     const unsigned int n = static_cast<unsigned int>(state.range(0));
     auto g = randomStronglyConnected(n, 20261226);
@@ -94,7 +97,7 @@ void BM_KarpRandomStronglyConnected(benchmark::State &state)
     for (auto _ : state)
     {
         ryvobench::resetHeapPeak();
-        mcm = SDF::maximumCycleMeanKarp(g.get());
+        mcm = maximumCycleMean(g.get());
         benchmark::DoNotOptimize(mcm);
         beyond = std::max(beyond, ryvobench::heapPeak() - graphBytes);
     }
@@ -105,6 +108,11 @@ void BM_KarpRandomStronglyConnected(benchmark::State &state)
     state.counters["beyond_graph_MB"] = static_cast<double>(beyond) / (1024.0 * 1024.0);
     state.counters["max_rss_MB"] = maxRssMegabytes();
 }
+
+void BM_KarpRandomStronglyConnected(benchmark::State &state)
+{
+    cycleMeanOfRandomGraph(state, SDF::maximumCycleMeanKarp);
+}
 BENCHMARK(BM_KarpRandomStronglyConnected)
     ->Arg(1000)
     ->Arg(3000)
@@ -112,6 +120,13 @@ BENCHMARK(BM_KarpRandomStronglyConnected)
     ->Unit(benchmark::kMillisecond);
 // One run: the table has 10^10 entries to fill twice.
 BENCHMARK(BM_KarpRandomStronglyConnected)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Howard's policy iteration on the same graphs: the same value as Karp's.
+void BM_HowardRandomStronglyConnected(benchmark::State &state)
+{
+    cycleMeanOfRandomGraph(state, SDF::maximumCycleMeanHoward);
+}
+BENCHMARK(BM_HowardRandomStronglyConnected)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 // ---- Max-plus throughput of FSM-SADF applications ------------------------
