@@ -47,66 +47,110 @@ uint64_t nextRandom(uint64_t &state)
     return z ^ (z >> 31);
 }
 
-// n nodes on a cycle in random order (so the graph is strongly connected)
-// plus 3n random edges; integer weights 0..1000, every delay 1.
-std::unique_ptr<SDF::MCMgraph> randomStronglyConnected(unsigned int n, uint64_t seed)
+// A graph of n nodes with ids 0..n-1 and edges of delay 1.
+class GraphBuilder
 {
-    auto g = std::make_unique<SDF::MCMgraph>();
-    for (unsigned int i = 0; i < n; i++)
+public:
+    explicit GraphBuilder(unsigned int n) : g(std::make_unique<SDF::MCMgraph>())
     {
-        auto *v = new SDF::_MCMnode;
-        v->id = i;
-        v->visible = true;
-        g->addNode(v);
+        for (unsigned int i = 0; i < n; i++)
+        {
+            auto *v = new SDF::_MCMnode;
+            v->id = i;
+            v->visible = true;
+            g->addNode(v);
+        }
     }
-    std::vector<unsigned int> order(n);
-    for (unsigned int i = 0; i < n; i++)
-        order[i] = i;
-    for (unsigned int i = n; i > 1; i--)
-        std::swap(order[i - 1], order[nextRandom(seed) % i]);
-    unsigned int id = 0;
-    auto addEdge = [&](unsigned int src, unsigned int dst) {
+    void edge(unsigned int src, unsigned int dst, double weight)
+    {
         auto *e = new SDF::_MCMedge;
         e->id = id++;
         e->visible = true;
         e->src = g->getNodes()[src];
         e->dst = g->getNodes()[dst];
-        e->weight = static_cast<double>(nextRandom(seed) % 1001);
+        e->weight = weight;
         e->delay = 1;
         g->addEdge(e);
-    };
+    }
+    std::unique_ptr<SDF::MCMgraph> take() { return std::move(g); }
+
+private:
+    std::unique_ptr<SDF::MCMgraph> g;
+    unsigned int id = 0;
+};
+
+// n nodes on a cycle in random order (so the graph is strongly connected)
+// plus 3n random edges; integer weights 0..1000, every delay 1.
+std::unique_ptr<SDF::MCMgraph> randomStronglyConnected(unsigned int n, uint64_t seed)
+{
+    GraphBuilder b(n);
+    std::vector<unsigned int> order(n);
     for (unsigned int i = 0; i < n; i++)
-        addEdge(order[i], order[(i + 1) % n]);
+        order[i] = i;
+    for (unsigned int i = n; i > 1; i--)
+        std::swap(order[i - 1], order[nextRandom(seed) % i]);
+    auto weight = [&seed] { return static_cast<double>(nextRandom(seed) % 1001); };
+    for (unsigned int i = 0; i < n; i++)
+        b.edge(order[i], order[(i + 1) % n], weight());
     for (unsigned int i = 0; i < 3 * n; i++)
     {
         const unsigned int src = static_cast<unsigned int>(nextRandom(seed) % n);
-        addEdge(src, static_cast<unsigned int>(nextRandom(seed) % n));
+        b.edge(src, static_cast<unsigned int>(nextRandom(seed) % n), weight());
     }
-    return g;
+    return b.take();
 }
 
-// A maximum cycle mean of the random strongly connected graph of
-// state.range(0) nodes, with its counters.
-void cycleMeanOfRandomGraph(benchmark::State &state, double (*maximumCycleMean)(const SDF::MCMgraph *))
+// The shape of a max-plus automaton's cycle-mean graph: a node (q, i) per
+// FSM state q and token i, and for every pair of states (a complete FSM) an
+// edge (q, i) -> (r, j) per finite entry of a random matrix: the diagonal
+// and 3 in 10 of the others; integer weights 0..1000.
+std::unique_ptr<SDF::MCMgraph> automatonShaped(unsigned int states, unsigned int tokens, uint64_t seed)
 {
-    const unsigned int n = static_cast<unsigned int>(state.range(0));
-    auto g = randomStronglyConnected(n, 20261226);
-    const int64_t graphBytes = heapInUse();
+    GraphBuilder b(states * tokens);
+    for (unsigned int q = 0; q < states; q++)
+        for (unsigned int r = 0; r < states; r++)
+            for (unsigned int i = 0; i < tokens; i++)
+                for (unsigned int j = 0; j < tokens; j++)
+                    if (i == j || nextRandom(seed) % 10 < 3)
+                        b.edge(q * tokens + i, r * tokens + j, static_cast<double>(nextRandom(seed) % 1001));
+    return b.take();
+}
+
+// A maximum cycle mean of g, with its counters.
+void measureCycleMean(benchmark::State &state, const SDF::MCMgraph *g, const int64_t graphBytes,
+                      double (*maximumCycleMean)(const SDF::MCMgraph *))
+{
     double mcm = 0;
     int64_t beyond = 0;
     for (auto _ : state)
     {
         ryvobench::resetHeapPeak();
-        mcm = maximumCycleMean(g.get());
+        mcm = maximumCycleMean(g);
         benchmark::DoNotOptimize(mcm);
         beyond = std::max(beyond, ryvobench::heapPeak() - graphBytes);
     }
-    state.counters["nodes"] = n;
+    state.counters["nodes"] = static_cast<double>(g->getNodes().size());
     state.counters["edges"] = static_cast<double>(g->getEdges().size());
     state.counters["mcm"] = mcm;
     state.counters["graph_MB"] = static_cast<double>(graphBytes) / (1024.0 * 1024.0);
     state.counters["beyond_graph_MB"] = static_cast<double>(beyond) / (1024.0 * 1024.0);
     state.counters["max_rss_MB"] = maxRssMegabytes();
+}
+
+// A maximum cycle mean of the random strongly connected graph of
+// state.range(0) nodes.
+void cycleMeanOfRandomGraph(benchmark::State &state, double (*maximumCycleMean)(const SDF::MCMgraph *))
+{
+    auto g = randomStronglyConnected(static_cast<unsigned int>(state.range(0)), 20261226);
+    measureCycleMean(state, g.get(), heapInUse(), maximumCycleMean);
+}
+
+// The same on the automaton-shaped graph of state.range(0) FSM states and
+// state.range(1) tokens.
+void cycleMeanOfAutomatonShape(benchmark::State &state, double (*maximumCycleMean)(const SDF::MCMgraph *))
+{
+    auto g = automatonShaped(static_cast<unsigned int>(state.range(0)), static_cast<unsigned int>(state.range(1)), 7);
+    measureCycleMean(state, g.get(), heapInUse(), maximumCycleMean);
 }
 
 void BM_KarpRandomStronglyConnected(benchmark::State &state)
@@ -127,6 +171,28 @@ void BM_HowardRandomStronglyConnected(benchmark::State &state)
     cycleMeanOfRandomGraph(state, SDF::maximumCycleMeanHoward);
 }
 BENCHMARK(BM_HowardRandomStronglyConnected)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_KarpAutomatonShaped(benchmark::State &state)
+{
+    cycleMeanOfAutomatonShape(state, SDF::maximumCycleMeanKarp);
+}
+BENCHMARK(BM_KarpAutomatonShaped)
+    ->ArgNames({"states", "tokens"})
+    ->Args({2, 50})
+    ->Args({2, 200})
+    ->Args({4, 400})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HowardAutomatonShaped(benchmark::State &state)
+{
+    cycleMeanOfAutomatonShape(state, SDF::maximumCycleMeanHoward);
+}
+BENCHMARK(BM_HowardAutomatonShaped)
+    ->ArgNames({"states", "tokens"})
+    ->Args({2, 50})
+    ->Args({2, 200})
+    ->Args({4, 400})
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 // ---- Max-plus throughput of FSM-SADF applications ------------------------
