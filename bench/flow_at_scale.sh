@@ -7,8 +7,9 @@
 #
 # BUILD_DIR holds the Release build (its ryvoflow-fsmsadf and
 # bench/ryvo_flow_inputs); the inputs are written into INPUT_DIR (created
-# when missing) and the program runs there, its result documents kept as
-# CASE.xml and its messages as CASE.err. CASE is the stem of a settings
+# when missing) and the program runs there, its result document kept as
+# CASE.xml (to compare with another build's), its step timings as CASE.out
+# and its messages as CASE.err. CASE is the stem of a settings
 # file (chordring-50-Varnel, ring-1000-Virtual, ...); default: all of them.
 # SECONDS (default 300) bounds each run, MEGABYTES (default 4096) its
 # address space. One line a case: the case, the program's exit code (or
@@ -36,7 +37,8 @@ for case in "$@"; do
     status=0
     (ulimit -v $((megabytes * 1024)) &&
         exec /usr/bin/time -o "$case.time" -f "%U %S %M %e" timeout "$seconds" \
-            "$build/ryvoflow-fsmsadf" --settings "$case.opt" >"$case.xml" 2>"$case.err") || status=$?
+            "$build/ryvoflow-fsmsadf" --settings "$case.opt" --output "$case.xml" >"$case.out" 2>"$case.err") ||
+        status=$?
     set -- $(tail -n 1 "$case.time")
     if [ "$status" -eq 124 ]; then
         outcome="did not finish in $seconds s"
