@@ -3,6 +3,8 @@
 // whose iteration takes many events) and a multi-rate loop whose middle
 // actor fires n times per iteration. With SDF files as arguments the
 // program measures those instead (see bench_graphs.h).
+//
+// Smallest case: ^BM_Throughput(Chain|Ring)/16$|^BM_ThroughputMultiRate/10$
 #include <benchmark/benchmark.h>
 
 #include "bench_graphs.h"
