@@ -16,10 +16,12 @@ build: prerequisites
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRYVO_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The tests also use Boost Graph (header-only) as an independent oracle.
+# The tests also use Boost Graph (header-only) as an independent oracle,
+# and build the benchmark programs, each of which runs once on its
+# smallest case (bench/README.md).
 test:
-	@scripts/prerequisites.sh libboost-graph-dev
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYVO_SANITIZE=ON
+	@scripts/prerequisites.sh libboost-graph-dev libbenchmark-dev
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYVO_SANITIZE=ON -DRYVO_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 

@@ -7,6 +7,8 @@
 // cases is the number of threads that evaluate (0: all hardware threads).
 // With SDF files as arguments the program measures those instead,
 // reporting the throughput of the last Pareto point (see bench_graphs.h).
+//
+// Smallest case: ^BM_Buffer(Chain|Ring)/4/1$|^BM_BufferMultiRate/4$
 #include <benchmark/benchmark.h>
 
 #include <cfloat>

@@ -10,6 +10,8 @@
 // isolates and writes each one and prints "file read isolate write" with
 // the CPU time of each step, and the heap that the model holds after
 // reading and after isolating.
+//
+// Smallest case: ^BM_(ReadApplication|IsolateScenarios|WriteIsolatedApplication)/1000$
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

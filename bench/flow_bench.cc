@@ -3,6 +3,8 @@
 // with execution times of its own) on a mesh of tiles joined by
 // connections between neighbours. The flow's progress lines are dropped;
 // each iteration builds the design element and runs a new flow on it.
+//
+// Smallest case: ^BM_FlowExample/
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,7 +52,9 @@ CXmlDocumentPtr documentFile(const std::string &file)
 }
 
 // Runs the flow of the platform type `varnel` on the documents once per
-// iteration; the state reached is counted (8 when the flow completed).
+// iteration; the state reached is counted (8 when the flow completed). The
+// design takes the application graph out of its document, so every
+// iteration builds it from a copy of the document, made outside the timing.
 void runFlows(benchmark::State &state, CXmlDocument *app, CXmlDocument *arch, bool varnel)
 {
     CXmlNodePtr appRoot(CGetRootNode(app));
@@ -63,13 +67,16 @@ void runFlows(benchmark::State &state, CXmlDocument *app, CXmlDocument *arch, bo
     std::streambuf *cerr = std::cerr.rdbuf(sink.rdbuf());
     std::streambuf *cout = std::cout.rdbuf(sink.rdbuf());
     int finalState = 0;
+    // The copy of one iteration is freed (with the design, which shares
+    // it) when the next one is made, outside the timing as well.
+    CXmlDocumentPtr copy;
+    CXmlNodePtr copyRoot;
     for (auto _ : state)
     {
-        // The design takes the application graph over, so every flow gets
-        // a fresh copy of the application document (not timed).
         state.PauseTiming();
-        CXmlDocumentPtr copy(CCopyDocument(appRoot.get()));
-        CXmlNodePtr copyRoot(CGetRootNode(copy.get()));
+        copyRoot.reset();
+        copy.reset(CCopyDocument(appRoot.get()));
+        copyRoot.reset(CGetRootNode(copy.get()));
         state.ResumeTiming();
         CXmlNodePtr design(buildDesign(copyRoot.get(), archGraph.get(), nullptr));
         std::unique_ptr<FSMSADF::RyvoFlowBase> flow;

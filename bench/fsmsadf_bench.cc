@@ -8,6 +8,8 @@
 // Given file arguments (arguments that do not start with "--") the program
 // hands them to measureApplicationFiles (the file mode below): one line per
 // application document with its max-plus throughput.
+//
+// Smallest case: ^BM_KarpRandomStronglyConnected/1000$|^BM_MaxPlusThroughputRing/50/5/2$
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -283,14 +285,17 @@ std::unique_ptr<FSMSADF::Graph> applicationFromText(const std::string &text)
 }
 
 // States of the max-plus automaton: states of the minimal scenario FSM
-// times the tokens followed from scenario to scenario.
+// times the tokens followed from scenario to scenario. The analysis works
+// on a copy of the graph, whose FSM holds only the states that the initial
+// state reaches, so the count is taken on such a copy too.
 unsigned long long automatonStates(const FSMSADF::Graph *g)
 {
-    std::unique_ptr<FSMSADF::ScenarioMatrices> m(FSMSADF::computeScenarioMatrices(g));
-    if (g->getFSM() == nullptr)
+    std::unique_ptr<FSMSADF::Graph> copy(g->clone(FSMSADF::GraphComponent(g->getParent(), g->getId(), g->getName())));
+    std::unique_ptr<FSMSADF::ScenarioMatrices> m(FSMSADF::computeScenarioMatrices(copy.get()));
+    if (copy->getFSM() == nullptr)
         throw CException("Graph has no scenario FSM.");
     std::unique_ptr<::FSM::Labeled::FiniteStateMachine<unsigned int, CString>> fsm(
-        FSMSADF::createMinimalScenarioFSM(g->getFSM()));
+        FSMSADF::createMinimalScenarioFSM(copy->getFSM()));
     return static_cast<unsigned long long>(fsm->getStates()->size()) * m->getMatrixSize();
 }
 

@@ -37,10 +37,27 @@ void countedFree(void *p)
 
 void *operator new(std::size_t size) { return countedAlloc(size); }
 void *operator new[](std::size_t size) { return countedAlloc(size); }
+// Every form that a plain delete may meet is replaced, the nothrow ones
+// too (std::stable_sort takes its buffer with them): a sanitizer build
+// otherwise pairs its own nothrow new with this delete and aborts.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try
+    {
+        return countedAlloc(size);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return nullptr;
+    }
+}
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept { return operator new(size, tag); }
 void operator delete(void *p) noexcept { countedFree(p); }
 void operator delete[](void *p) noexcept { countedFree(p); }
 void operator delete(void *p, std::size_t) noexcept { countedFree(p); }
 void operator delete[](void *p, std::size_t) noexcept { countedFree(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { countedFree(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { countedFree(p); }
 
 namespace ryvobench
 {

@@ -2,6 +2,8 @@
 // multi-rate pair A -> B at n:1 (B fires n times per iteration), with the
 // schedule [A, B x n] on one processor, converted on a fresh copy of the
 // application graph. The time should grow linearly with n.
+//
+// Smallest case: ^BM_HsdfWithStaticOrder/1000$
 #include <benchmark/benchmark.h>
 
 #include <memory>

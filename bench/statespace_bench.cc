@@ -5,6 +5,8 @@
 // multi-rate graphs with extra tokens, whose state spaces are large, with
 // the CPU time and the peak heap per stored state. With SDF files as
 // arguments the program measures those instead (see bench_graphs.h).
+//
+// Smallest case: ^BM_Throughput(Chain|Ring)/16$|^BM_ThroughputMultiRate/10$
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

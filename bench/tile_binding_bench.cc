@@ -3,6 +3,8 @@
 // every processor type can run, on a platform of t tiles joined each way,
 // keeping 4 candidates. Each iteration starts again from the binding "0"
 // with its buffer sizes and bandwidths (states 3 and 4, not timed).
+//
+// Smallest case: ^BM_BindGraphToTiles/4/4$
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -47,8 +47,10 @@ struct RunResult
 
 // Runs the program with the arguments (no shell) in `workDir`, feeding
 // `input` on standard input (standard input is closed after it).
+// `inChild`, when given, runs in the child just before the program starts,
+// to change its process state (close a standard stream, set a limit).
 RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
-                     const std::string &input = "");
+                     const std::string &input = "", const std::function<void()> &inChild = {});
 
 // The message of the CException that f throws; "" when it throws none.
 std::string errorOf(const std::function<void()> &f);

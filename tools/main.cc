@@ -15,6 +15,8 @@ int main(int argc, char **argv)
     // A reader that goes away (`| head`) makes writes fail with EPIPE, which
     // the write checks report, instead of killing the process unheard.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a write beyond the file-size limit fails with EFBIG.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A printed design of many megabytes goes to a pipe or file in 64 KB
     // writes instead of 4 KB ones; a terminal keeps its line buffering.
     if (!isatty(STDOUT_FILENO))

@@ -1,9 +1,11 @@
 // Result files written whole or not at all.
 #include "tools/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -57,29 +59,41 @@ CString OutputFile::replacedFile(const CString &target)
 OutputFile::OutputFile(const CString &target) : targetName(target)
 {
     const CString file = replacedFile(target);
-    CString pattern = directoryOf(file) + "/." + baseNameOf(file) + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
+    CString pattern = directoryOf(file) + "/" + baseNameOf(file) + ".partial.XXXXXX";
+    const int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw CException("Failed opening '" + target + "'.");
     tempName = pattern;
     // The result gets the mode of the file it replaces, or that of a new file.
     struct stat st;
     const mode_t mode = stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
-    const bool modeSet = fchmod(fd, mode) == 0;
-    close(fd);
-    out.open(tempName.c_str(), std::ios::out | std::ios::trunc);
-    if (!modeSet || !out.is_open())
+    if (fchmod(fd, mode) != 0)
     {
+        close(fd);
         unlink(tempName.c_str());
         throw CException("Failed opening '" + target + "'.");
     }
+    // The text goes through mkstemp's own descriptor, which the buffer
+    // closes: the file is never opened again by name.
+    try
+    {
+        buffer = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::out, size_t(1) << 16);
+    }
+    catch (...)
+    {
+        close(fd);
+        unlink(tempName.c_str());
+        throw;
+    }
+    out.rdbuf(buffer.get());
 }
 
 OutputFile::~OutputFile()
 {
     if (!committed)
     {
-        out.close();
+        if (buffer)
+            buffer->close();
         unlink(tempName.c_str());
     }
 }
@@ -87,12 +101,32 @@ OutputFile::~OutputFile()
 void OutputFile::commit()
 {
     out.flush();
-    out.close();
-    if (out.fail())
+    // On disk before the rename, so that the name never points to a file
+    // whose text a crash could still lose.
+    bool written = bool(out) && fsync(buffer->fd()) == 0;
+    written = buffer->close() != nullptr && written;
+    if (!written)
         throw CException("Failed writing '" + targetName + "'.");
     // Resolved again: the link may have been changed while the flow ran.
     const CString file = replacedFile(targetName);
     if (rename(tempName.c_str(), file.c_str()) != 0)
         throw CException("Failed writing '" + targetName + "'.");
     committed = true;
+}
+
+bool reserveStandardDescriptors()
+{
+    bool outputClosed = false;
+    for (int fd = 0; fd <= 2; fd++)
+    {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number is this one: the lower ones are open.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd)
+            throw CException("Standard stream " + CString(fd) + " is closed and '/dev/null' cannot take its place.");
+        if (fd == 1)
+            outputClosed = true;
+    }
+    return outputClosed;
 }

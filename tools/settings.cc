@@ -147,7 +147,11 @@ void Settings::openOutputStream()
 {
     output.reset();
     if (outputFile.empty())
+    {
+        if (standardOutputClosed)
+            throw CException("Standard output is closed and no output file is named.");
         return;
+    }
     checkOutputIsNoInput(*this, outputFile);
     output = std::make_unique<OutputFile>(outputFile);
 }
@@ -179,6 +183,8 @@ std::ostream &printUsage(std::ostream &out)
 
 bool initialize(int argc, char **argv)
 {
+    // Before any file is opened, so that none gets a standard descriptor.
+    globalSettings.standardOutputClosed = reserveStandardDescriptors();
     globalSettings.init(argc, argv);
     if (globalSettings.optionError)
     {

@@ -30,7 +30,8 @@ public:
     // The file itself is replaced only by commitOutput, so a run that fails
     // leaves the previous file as it was. Throws CException when the file
     // is one of the input documents, is not a regular file, is a dangling
-    // symbolic link or cannot be created.
+    // symbolic link or cannot be created, and when no file is named while
+    // standard output was closed at start.
     void openOutputStream();
     // Where the results go: the output file's new text or standard output.
     std::ostream &getOutputStream();
@@ -42,6 +43,9 @@ public:
     bool optionError;
     CString settingsFile;
     std::unique_ptr<OutputFile> output;
+    // Standard output was closed when the run started (it now writes to
+    // /dev/null): results need an output file.
+    bool standardOutputClosed = false;
     bool step;
     bool html;
     uint32_t maxNrBindingsTileBindingAlgo;

@@ -49,3 +49,11 @@ double checkedDouble(const CString &text, const CString &where)
         throw CException("Value '" + text + "' of " + where + " is out of range.");
     return value;
 }
+
+double checkedDoubleInRange(const CString &text, const CString &where, double lowest, double highest)
+{
+    const double value = checkedDouble(text, where);
+    if (!(value >= lowest && value <= highest))
+        throwNumberOutOfRange(text, where, CString(lowest), CString(highest));
+    return value;
+}

@@ -72,4 +72,9 @@ inline CString attributeWhere(const CString &attribute, const CString &element)
 // double, is refused.
 double checkedDouble(const CString &text, const CString &where);
 
+// A floating-point number in [lowest, highest]; text that is no number,
+// and a value outside the range (an infinity outside a finite range), is
+// refused with a message that names where it stands and the range.
+double checkedDoubleInRange(const CString &text, const CString &where, double lowest, double highest);
+
 #endif

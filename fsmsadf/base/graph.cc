@@ -2,6 +2,7 @@
 // application; copies; the applicationGraph element.
 #include "fsmsadf/base/graph.h"
 
+#include <limits>
 #include <string_view>
 #include <unordered_set>
 #include <unordered_map>
@@ -225,8 +226,10 @@ void Graph::readProperties(CXmlNode *propertiesNode)
         {
             CXmlNodePtr constraints = firstChild(child, "timeConstraints");
             CXmlNodePtr throughput = firstChild(constraints.get(), "throughput");
+            // A finite rate of at least 0; 0 stands for no constraint.
             if (throughput)
-                throughputConstraint = CGetNodeText(throughput.get());
+                throughputConstraint = checkedDoubleInRange(CGetNodeText(throughput.get()), "element 'throughput'", 0,
+                                                            std::numeric_limits<double>::max());
         }
     });
 }

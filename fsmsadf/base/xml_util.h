@@ -34,6 +34,14 @@ template <class T> T numberAttribute(CXmlNode *node, const CString &name, const 
     return checkedNumber<T>(requireAttribute(node, name, message), [&] { return attributeWhere(node, name); });
 }
 
+// The same within [lowest, highest]: an amount that may not be negative,
+// say, though its type could hold it.
+template <class T> T numberAttributeInRange(CXmlNode *node, const CString &name, T lowest, T highest)
+{
+    return checkedNumberInRange<T>(CGetAttribute(node, name), [&] { return attributeWhere(node, name); }, lowest,
+                                   highest);
+}
+
 // The first child of that name, or null.
 inline CXmlNodePtr firstChild(CXmlNode *node, const CString &name)
 {

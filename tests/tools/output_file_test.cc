@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,15 @@ std::string settingsWith(const std::string &platform)
     return testutil::settingsText(platform +
                                   "<architectureGraph file=\"arch.xml\"/><applicationGraph file=\"app.xml\"/>");
 }
+
+// The example on the Virtual platform in a directory of its own.
+void writeExample(const TempDir &dir)
+{
+    writeFile(dir.file("app.xml"), readFile(testutil::examplePath("example-app.xml")));
+    writeFile(dir.file("arch.xml"), readFile(testutil::examplePath("example-arch.xml")));
+    writeFile(dir.file("ryvo.opt"), settingsWith("<platformType type=\"Virtual\"/>"));
+}
+
 } // namespace
 
 TEST(OutputFileTest, ReplacesTheTargetOnlyOnCommit)
@@ -138,9 +148,7 @@ TEST(OutputFileTest, FailedRunKeepsThePreviousResult)
 TEST(OutputFileTest, ClosedPipeOnStandardOutputIsReported)
 {
     TempDir dir;
-    writeFile(dir.file("app.xml"), readFile(testutil::examplePath("example-app.xml")));
-    writeFile(dir.file("arch.xml"), readFile(testutil::examplePath("example-arch.xml")));
-    writeFile(dir.file("ryvo.opt"), settingsWith("<platformType type=\"Virtual\"/>"));
+    writeExample(dir);
 
     int toParent[2], fromChild[2];
     ASSERT_EQ(pipe(toParent), 0);
@@ -175,4 +183,90 @@ TEST(OutputFileTest, ClosedPipeOnStandardOutputIsReported)
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(err.find("Failed writing 'standard output'."), std::string::npos) << err;
+}
+
+// The temporary file is named after its target, so that one left by a run
+// that was killed is recognised; one that disappears before the rename
+// makes the commit fail and leaves the target as it was.
+TEST(OutputFileTest, TemporaryFileIsNamedAfterItsTargetAndAFailedRenameKeepsTheTarget)
+{
+    TempDir dir;
+    const std::string target = dir.file("out.xml");
+    writeFile(target, "previous result");
+    OutputFile f(target);
+    const std::vector<std::string> names = entries(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    const std::string temporary = names[0] == "out.xml" ? names[1] : names[0];
+    EXPECT_EQ(temporary.rfind("out.xml.partial.", 0), 0u) << temporary;
+    EXPECT_EQ(temporary.size(), std::string("out.xml.partial.XXXXXX").size()) << temporary;
+    EXPECT_EQ(std::string(f.temporaryFile()), dir.file(temporary));
+
+    f.stream() << "new result";
+    ASSERT_EQ(unlink(f.temporaryFile().c_str()), 0);
+    EXPECT_EQ(errorOf([&] { f.commit(); }), "Failed writing '" + target + "'.");
+    EXPECT_EQ(readFile(target), "previous result");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.xml"});
+}
+
+// A standard stream closed at start never gives its descriptor to the
+// result file: the file holds the document and nothing else, as a run with
+// all streams open writes it.
+TEST(OutputFileTest, ClosedStandardStreamsNeverReachTheResultFile)
+{
+    TempDir dir;
+    writeExample(dir);
+    const testutil::RunResult normal = testutil::runProgram({"--output", "expected.xml"}, dir.path());
+    ASSERT_EQ(normal.exitCode, 0) << normal.err;
+    const std::string expected = readFile(dir.file("expected.xml"));
+    ASSERT_EQ(expected.rfind("<?xml", 0), 0u);
+    ASSERT_NE(normal.out.find("Step took"), std::string::npos);
+
+    struct Case
+    {
+        const char *what;
+        std::vector<int> closed;
+    } cases[] = {{"standard output closed", {1}},
+                 {"standard error closed", {2}},
+                 {"both closed", {1, 2}},
+                 {"all three closed", {0, 1, 2}}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeFile(dir.file("out.xml"), "previous result");
+        const std::vector<int> closed = c.closed;
+        const testutil::RunResult o = testutil::runProgram({"--output", "out.xml"}, dir.path(), "", [closed] {
+            for (int fd : closed)
+                close(fd);
+        });
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(readFile(dir.file("out.xml")), expected);
+    }
+    EXPECT_EQ(entries(dir.path()).size(), 5u);
+}
+
+// Without an output file the result needs standard output.
+TEST(OutputFileTest, ClosedStandardOutputWithoutOutputFileIsAnError)
+{
+    TempDir dir;
+    writeExample(dir);
+    const testutil::RunResult o = testutil::runProgram({}, dir.path(), "", [] { close(1); });
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "Standard output is closed and no output file is named.\n");
+}
+
+// A result that cannot be written whole (here beyond the file-size limit)
+// ends the run with exit code 1, and the previous result stays.
+TEST(OutputFileTest, FailedWriteKeepsThePreviousResult)
+{
+    TempDir dir;
+    writeExample(dir);
+    writeFile(dir.file("out.xml"), "previous result");
+    const testutil::RunResult o = testutil::runProgram({"--output", "out.xml"}, dir.path(), "", [] {
+        struct rlimit limit = {2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("Failed writing 'out.xml'."), std::string::npos) << o.err;
+    EXPECT_EQ(readFile(dir.file("out.xml")), "previous result");
+    EXPECT_EQ(entries(dir.path()).size(), 4u);
 }

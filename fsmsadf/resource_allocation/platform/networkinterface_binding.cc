@@ -3,6 +3,7 @@
 #include "fsmsadf/resource_allocation/platform/networkinterface_binding.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "fsmsadf/base/graph.h"
 #include "fsmsadf/base/xml_util.h"
@@ -154,14 +155,19 @@ void NetworkInterfaceBinding::writeXML(Scenario *s, CXmlNode *niNode) const
 
 void NetworkInterfaceBinding::readResourceUsageXML(CXmlNode *niNode)
 {
-    in.nrConnectionsUsedForOtherGraphs = int(
-        numberAttribute<unsigned int>(niNode, "nrInConnections", "Network interface usage has no nrInConnections."));
-    in.bandwidthUsedForOtherGraphs =
-        requireAttribute(niNode, "inBandwidth", "Network interface usage has no inBandwidth.");
-    out.nrConnectionsUsedForOtherGraphs = int(numberAttribute<unsigned int>(
-        niNode, "nrOutConnections", "Network interface usage has no nrOutConnections."));
-    out.bandwidthUsedForOtherGraphs =
-        requireAttribute(niNode, "outBandwidth", "Network interface usage has no outBandwidth.");
+    // What other applications use is never negative. A count is kept as
+    // the unsigned number the usage holds (see availableConnections).
+    auto connections = [niNode](const CString &name) {
+        return int(numberAttribute<unsigned int>(niNode, name, "Network interface usage has no " + name + "."));
+    };
+    auto bandwidth = [niNode](const CString &name) {
+        return checkedDoubleInRange(requireAttribute(niNode, name, "Network interface usage has no " + name + "."),
+                                    attributeWhere(niNode, name), 0, std::numeric_limits<double>::max());
+    };
+    in.nrConnectionsUsedForOtherGraphs = connections("nrInConnections");
+    in.bandwidthUsedForOtherGraphs = bandwidth("inBandwidth");
+    out.nrConnectionsUsedForOtherGraphs = connections("nrOutConnections");
+    out.bandwidthUsedForOtherGraphs = bandwidth("outBandwidth");
 }
 
 void NetworkInterfaceBinding::writeResourceUsageXML(CXmlNode *niNode) const

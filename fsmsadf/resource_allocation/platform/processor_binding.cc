@@ -3,6 +3,7 @@
 #include "fsmsadf/resource_allocation/platform/processor_binding.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "fsmsadf/base/graph.h"
 #include "fsmsadf/base/xml_util.h"
@@ -164,7 +165,8 @@ void ProcessorBinding::writeXML(Scenario *s, CXmlNode *processorNode) const
 void ProcessorBinding::readResourceUsageXML(CXmlNode *processorNode)
 {
     if (CXmlNodePtr arbitration = firstChild(processorNode, "arbitration"))
-        wheelsizeUsedForOtherGraphs = numberAttribute<int>(arbitration.get(), "timeslice");
+        wheelsizeUsedForOtherGraphs =
+            numberAttributeInRange<int>(arbitration.get(), "timeslice", 0, std::numeric_limits<int>::max());
 }
 
 void ProcessorBinding::writeResourceUsageXML(CXmlNode *processorNode) const

@@ -361,6 +361,30 @@ TEST(MaxPlusAutomatonTest, TokensMustMatchAcrossScenarioGraphs)
               "Persistent token 't' occurs twice in scenario graph 'g1'.");
 }
 
+TEST(MaxPlusAutomatonTest, MismatchedTokensNameTheFirstThatDiffers)
+{
+    // Tokens in name order; the first place where the two lists part names
+    // the token, in whichever graph holds it, though later ones differ too.
+    struct Case
+    {
+        const char *first, *second, *token, *holder, *other;
+    } cases[] = {
+        {"a,b,d", "a,c,e", "b", "g1", "g2"},
+        {"a,c,d", "a,b,e", "b", "g2", "g1"},
+        {"x,y,z", "w,y,z", "w", "g2", "g1"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        auto g = readApp({{"g1", {"x"}, {{"c", "x", "x", 3, c.first}}}, {"g2", {"x"}, {{"c", "x", "x", 3, c.second}}}},
+                         {{"s1", "g1", {{"x", 1}}}, {"s2", "g2", {{"x", 1}}}}, {{"q", "s1", {"q"}}});
+        EXPECT_EQ(apptest::errorOf([&] { throughputMaxPlusAutomaton(g.get()); }),
+                  std::string("Persistent initial tokens do not match in all scenarios. Channel 'c' holds token '") +
+                      c.token + "' in scenario graph '" + c.holder + "' but not in scenario graph '" + c.other +
+                      "'.");
+    }
+}
+
 TEST(MaxPlusAutomatonTest, Errors)
 {
     auto noTokens = readApp({{"sg", {"x", "y"}, {{"c", "x", "y"}}}}, {{"s", "sg", {{"x", 1}, {"y", 1}}}},
@@ -397,6 +421,8 @@ TEST(MaxPlusAutomatonTest, DegenerateCycleMeansAndTheConstraintCheck)
     EXPECT_FALSE(throughputMeetsConstraint(1, std::nan("")));
     EXPECT_TRUE(throughputMeetsConstraint(0.25, 0.25));
     EXPECT_FALSE(throughputMeetsConstraint(0.2, 0.25));
+    // No constraint is met by any throughput, 0 included.
+    EXPECT_TRUE(throughputMeetsConstraint(0, 0));
 }
 
 TEST(MaxPlusAutomatonTest, LeavesTheGraphUnchanged)

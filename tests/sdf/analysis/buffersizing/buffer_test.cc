@@ -275,6 +275,34 @@ TEST(StateSpaceBuffer, ThroughputBoundStopsTheWalk)
     std::unique_ptr<DistributionSet> some(analysis.analyze(g.get(), bound));
     ASSERT_EQ(setsOf(some.get()).size(), target + 1);
     EXPECT_EQ(setsOf(some.get()).back()->sz, sets[target]->sz);
+
+    // A bound equal to the throughput of a point before the last: the
+    // front ends at that point.
+    for (size_t at = firstPositive; at + 1 < sets.size(); at++)
+    {
+        SCOPED_TRACE(at);
+        std::unique_ptr<DistributionSet> exact(analysis.analyze(g.get(), sets[at]->thr));
+        const std::vector<const DistributionSet *> front = setsOf(exact.get());
+        ASSERT_EQ(front.size(), at + 1);
+        EXPECT_EQ(front.back()->sz, sets[at]->sz);
+        EXPECT_EQ(front.back()->thr, sets[at]->thr);
+    }
+}
+
+TEST(StateSpaceBuffer, BudgetOfZeroStillEvaluatesOneDistribution)
+{
+    std::unique_ptr<TimedSDFgraph> g = buildGraph(ringWithSelfLoops(6));
+    SDFstateSpaceBufferAnalysis analysis;
+    analysis.setEvaluationBudget(0);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[WARNING] The storage exploration of graph 'g' stopped after 1 evaluated distributions, its budget; "
+              "the Pareto points found so far are kept.\n");
+    EXPECT_EQ(analysis.nrEvaluations(), 1u);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->sz, analysis.getLowerBoundSize());
+    ASSERT_NE(result->distributions, nullptr);
 }
 
 TEST(StateSpaceBuffer, GraphThatAlwaysDeadlocksEndsWithOneEmptySet)
