@@ -2,13 +2,18 @@
 # CMakeLists.txt). Fails unless the program ends with exit code 0 and its
 # report lists at least one benchmark, none of them with an error.
 #   cmake -DPROGRAM=<program> -DFILTER=<regex> -DREPORT=<json file> -P run_smallest_case.cmake
+# With -DMIN_TIME=<seconds> each benchmark runs for that long instead of
+# one iteration, and must then have run at least two iterations.
 get_filename_component(name ${PROGRAM} NAME)
 if(FILTER STREQUAL "")
   message(FATAL_ERROR "${name} has no smallest case: add a line '// Smallest case: <regex>' to its source "
                       "(bench/README.md).")
 endif()
 file(REMOVE ${REPORT})
-execute_process(COMMAND ${PROGRAM} --benchmark_filter=${FILTER} --benchmark_min_time=0
+if(NOT DEFINED MIN_TIME)
+  set(MIN_TIME 0)
+endif()
+execute_process(COMMAND ${PROGRAM} --benchmark_filter=${FILTER} --benchmark_min_time=${MIN_TIME}
                         --benchmark_out=${REPORT} --benchmark_out_format=json
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -33,5 +38,9 @@ foreach(i RANGE ${last})
   if(failed)
     string(JSON why ERROR_VARIABLE none GET "${report}" benchmarks ${i} error_message)
     message(FATAL_ERROR "${run} failed: ${why}")
+  endif()
+  string(JSON iterations GET "${report}" benchmarks ${i} iterations)
+  if(NOT MIN_TIME STREQUAL "0" AND iterations LESS 2)
+    message(FATAL_ERROR "${run} ran ${iterations} iteration in ${MIN_TIME} s; it needs two or more.")
   endif()
 endforeach()
