@@ -88,6 +88,30 @@ struct Search
         }
     }
 
+    // After step 2.3: false, with a message, when an actor needs a larger
+    // slice than its processor's interval allows. No slice of the search
+    // could then fit its wheel, and the candidate is dropped.
+    bool fitsWheels(GraphBindingBase &g) const
+    {
+        for (auto &[s, bindings] : g.getActorBindings())
+            for (auto &[a, binding] : bindings)
+            {
+                const Processor *p = binding.processor;
+                if (p == nullptr)
+                    continue;
+                int need = rule.smallestSlice(p, a, s);
+                int free = g.getMaxTimeSlice(s, p);
+                if (need <= free)
+                    continue;
+                logInfo("Actor '" + a->getName() + "' needs a time slice of " + CString(need) + " on processor '" +
+                            p->getTile()->getName() + "." + p->getName() + "', whose free wheel is " +
+                            CString(free) + ": binding '" + g.getPlatformBinding()->getName() + "' is dropped.",
+                        0, std::cerr);
+                return false;
+            }
+        return true;
+    }
+
     void allocateSlices(GraphBindingBase &d) const
     {
         for (Scenario *s : applicationGraph->getScenarios())
@@ -143,6 +167,8 @@ struct Search
     {
         logInfo("Creating schedule for binding '" + g->getPlatformBinding()->getName() + "'", 0, std::cerr);
         setIntervals(*g);
+        if (!fitsWheels(*g))
+            return {};
         // The schedules follow the placement of the actors alone.
         constructStaticOrderSchedules(g->getPlatformBinding(), applicationGraph,
                                       [](const Actor *a) { return const_cast<Actor *>(a); });
