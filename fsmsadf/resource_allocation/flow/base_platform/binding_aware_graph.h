@@ -97,6 +97,10 @@ public:
     // work, the rest in one more wheel after waiting for it. Computed in
     // closed form in 64 bits; nothing when et > 0 and slice - cso <= 0.
     static std::optional<int64_t> responseTime(int et, int cso, int slice, int wheel);
+    // Time units to send one token of `tokenSize` bytes at `bandwidth`
+    // bytes per time unit over a connection, as the connection model
+    // takes it.
+    static int tokenTransferTime(unsigned int tokenSize, double bandwidth);
 
 protected:
     // Stores the time under the processor type and makes it the default.

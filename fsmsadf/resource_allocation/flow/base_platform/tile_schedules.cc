@@ -14,6 +14,7 @@
 #include "base/exception/exception.h"
 #include "base/log/log.h"
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/bandwidth_raise.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/construct_schedules.h"
 
 namespace FSMSADF
@@ -136,6 +137,16 @@ struct Search
         return algo.checkThroughputConstraint(d.getPlatformBinding());
     }
 
+    // meetsConstraint, with the bandwidth between tiles raised from the
+    // candidate's estimates when the platform allows it.
+    bool meetsRaisingBandwidth(GraphBindingBase &d, const ChannelBandwidthEstimates &estimates) const
+    {
+        if (!rule.raisesBandwidth())
+            return meetsConstraint(d);
+        return meetsConstraintRaisingBandwidth(d.getPlatformBinding(), estimates,
+                                               [&] { return meetsConstraint(d); });
+    }
+
     // The follow-up of a try: the clone with its new bounds, or null when
     // the end test fires for some entry or nothing changed (the same try
     // again would never end).
@@ -173,6 +184,7 @@ struct Search
         constructStaticOrderSchedules(g->getPlatformBinding(), applicationGraph,
                                       [](const Actor *a) { return const_cast<Actor *>(a); });
 
+        const ChannelBandwidthEstimates estimates(g->getPlatformBinding());
         std::deque<std::unique_ptr<GraphBindingBase>> work;
         work.push_back(std::move(g));
         GraphBindings found;
@@ -181,7 +193,7 @@ struct Search
             std::unique_ptr<GraphBindingBase> d = std::move(work.front());
             work.pop_front();
             allocateSlices(*d);
-            bool met = meetsConstraint(*d);
+            bool met = meetsRaisingBandwidth(*d, estimates);
             if (met)
             {
                 d->computeParetoQuantities(repetitionVectors, true);
