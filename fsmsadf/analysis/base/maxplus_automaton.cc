@@ -84,8 +84,13 @@ std::vector<CString> sharedTokenNames(const Graph *g)
 }
 } // namespace
 
-ScenarioMatrices *computeScenarioMatrices(const Graph *g)
+namespace
 {
+// computeScenarioMatrices that also tells whether some scenario's iteration
+// is empty (no actor fires: inconsistent rates).
+ScenarioMatrices *scenarioMatrices(const Graph *g, bool &emptyIteration)
+{
+    emptyIteration = false;
     auto matrices = std::make_unique<ScenarioMatrices>();
     const std::vector<CString> names = sharedTokenNames(g);
 
@@ -104,6 +109,8 @@ ScenarioMatrices *computeScenarioMatrices(const Graph *g)
 
         std::unique_ptr<SDF::TimedSDFgraph> sdf(g->extractSDFgraph(s));
         SDF::MaxPlusAnalysis::GraphDecoration::Graph decorated(sdf.get());
+        if (decorated.repetitions->allZero())
+            emptyIteration = true;
         SDF::MaxPlusAnalysis::Exploration exploration(&decorated, sdf.get());
         std::unique_ptr<MaxPlus::Matrix> full(exploration.computeIterationMatrix());
         std::unique_ptr<MaxPlus::Matrix> restricted(full->restrictTo(indices));
@@ -113,6 +120,13 @@ ScenarioMatrices *computeScenarioMatrices(const Graph *g)
         slot = restricted.release();
     }
     return matrices.release();
+}
+} // namespace
+
+ScenarioMatrices *computeScenarioMatrices(const Graph *g)
+{
+    bool emptyIteration = false;
+    return scenarioMatrices(g, emptyIteration);
 }
 
 MaxPlus::MPTime MPExploreMaxPlusAutomaton::MaxPlusAutomaton::calculateMaxCycleMean() const
@@ -147,7 +161,12 @@ MaxPlus::MPTime MPExploreMaxPlusAutomaton::MaxPlusAutomaton::calculateMaxCycleMe
 
 double MPExploreMaxPlusAutomaton::analyze(const Graph *g)
 {
-    std::unique_ptr<ScenarioMatrices> matrices(computeScenarioMatrices(g));
+    bool emptyIteration = false;
+    std::unique_ptr<ScenarioMatrices> matrices(scenarioMatrices(g, emptyIteration));
+    // Nothing fires in such an iteration, so every token waits for nothing
+    // and the cycle mean says nothing of the graph: no throughput.
+    if (emptyIteration)
+        return std::nan("");
     if (g->getFSM() == nullptr)
         throw CException("Graph has no scenario FSM.");
     std::unique_ptr<ScenarioMachine> fsm(createMinimalScenarioFSM(g->getFSM()));

@@ -16,10 +16,13 @@
 //  - the automaton edge from (state q, token i) to (state q2, token j) of a
 //    scenario with matrix M weighs M(j, i): the delay from token i as the
 //    scenario finds it to token j as the scenario leaves it;
-//  - returns 1 / mcm unchanged: +infinity when every cycle weighs 0, a
-//    negative value when the automaton has no cycle (no scenario sequence
-//    repeats). Compare results with throughputMeetsConstraint, never with a
-//    bare >=, so that such values and NaN are never taken as met;
+//  - returns NaN when the iteration of some scenario is empty (its rates
+//    are inconsistent, so no actor fires in it);
+//  - otherwise returns 1 / mcm unchanged: +infinity when every cycle
+//    weighs 0, a negative value when the automaton has no cycle (no
+//    scenario sequence repeats). Compare results with
+//    throughputMeetsConstraint, never with a bare >=, so that such values
+//    and NaN are never taken as met;
 //  - the caller's graph is not changed (throughputMaxPlusAutomaton works on
 //    a copy); everything created is released before the call returns.
 //  Use:

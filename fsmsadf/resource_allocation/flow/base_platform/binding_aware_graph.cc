@@ -53,6 +53,7 @@ void BindingAwareGraphBase::construct()
     extractActorBindings();
     extractChannelBindings();
     modelBinding();
+    checkConsistency();
 }
 
 void BindingAwareGraphBase::extractActorBindings()
@@ -168,17 +169,24 @@ void BindingAwareGraphBase::modelActorOnProcessor(Actor *a, Processor *p, Scenar
     int slice = bindingAwareProperties[a->getScenarioGraph()].tdmaTimeSlices[p];
     int wheel = p->getWheelsize();
 
-    std::optional<int64_t> wcrt = responseTime(et, cso, slice, wheel);
-    if (wcrt)
-        setModelTime(a, s, "wcrt", clampTime(*wcrt));
-    else
-        modelUnboundedActor(a, s);
+    setResponseTime(a, s, responseTime(et, cso, slice, wheel));
     addSelfEdge(a, s);
 }
 
 void BindingAwareGraphBase::modelStaticOrderSchedules()
 {
     transformToHSDFWithStaticOrder(platformBinding, this);
+}
+
+// A response time beyond the int range of the model is not clamped: a
+// clamped time would be shorter than the true one and could let a binding
+// meet a constraint that it misses.
+void BindingAwareGraphBase::setResponseTime(Actor *a, Scenario *s, std::optional<int64_t> wcrt)
+{
+    if (wcrt && *wcrt <= INT_MAX)
+        setModelTime(a, s, "wcrt", int(*wcrt));
+    else
+        modelUnboundedActor(a, s);
 }
 
 void BindingAwareGraphBase::modelUnboundedActor(Actor *a, Scenario *s)

@@ -12,7 +12,8 @@
 // actors and actors of scenario graphs made by isolation have no original.
 //
 // The actor and connection models live in binding_aware_graph.cc, the two
-// channel models in binding_aware_graph_channels.cc.
+// channel models in binding_aware_graph_channels.cc, the consistency check
+// of the model in binding_aware_graph_consistency.cc.
 #ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_BINDING_AWARE_GRAPH_H
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_BINDING_AWARE_GRAPH_H
 
@@ -51,8 +52,12 @@ public:
     ~BindingAwareGraphBase() override;
 
     // Models the binding: isolates the scenarios when needed, extracts the
-    // bindings and runs modelBinding. Called at most once.
+    // bindings, runs modelBinding and checks that the model is consistent.
+    // Called at most once.
     void construct();
+    // Throws, naming the first channel (in list order) whose rates break
+    // the balance, when a scenario graph is not consistent in its scenario.
+    void checkConsistency() const;
     void extractActorBindings();
     void extractChannelBindings();
 
@@ -77,8 +82,10 @@ public:
     virtual void modelStaticOrderSchedules();
 
     // False when some actor with work to do was modelled on a slice that
-    // leaves no time for it, so that it never completes: the binding has no
-    // finite response time and no positive throughput.
+    // leaves no time for it, so that it never completes, or gets a response
+    // time beyond the int range of the model: the binding then has no
+    // throughput that the model can show, and misses every positive
+    // constraint.
     bool hasFiniteResponseTimes() const { return unboundedActor.empty(); }
     // The first such actor, as "<actor>' in scenario '<scenario>" text for
     // messages; empty when there is none.
@@ -90,6 +97,10 @@ public:
     // work, the rest in one more wheel after waiting for it. Computed in
     // closed form in 64 bits; nothing when et > 0 and slice - cso <= 0.
     static std::optional<int64_t> responseTime(int et, int cso, int slice, int wheel);
+    // Time units to send one token of `tokenSize` bytes at `bandwidth`
+    // bytes per time unit over a connection, as the connection model
+    // takes it.
+    static int tokenTransferTime(unsigned int tokenSize, double bandwidth);
 
 protected:
     // Stores the time under the processor type and makes it the default.
@@ -112,6 +123,9 @@ protected:
     // Records an actor that has no finite response time and stores the
     // largest time for it.
     void modelUnboundedActor(Actor *a, Scenario *s);
+    // Stores the response time under "wcrt"; none, or one beyond the int
+    // range, makes the actor unbounded.
+    void setResponseTime(Actor *a, Scenario *s, std::optional<int64_t> wcrt);
 
 private:
     PlatformBinding *platformBinding;

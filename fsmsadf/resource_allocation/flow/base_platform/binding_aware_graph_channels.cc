@@ -43,6 +43,11 @@ static int transferTime(unsigned int tokenSize, double bandwidth)
     return int(t);
 }
 
+int BindingAwareGraphBase::tokenTransferTime(unsigned int tokenSize, double bandwidth)
+{
+    return transferTime(tokenSize, bandwidth);
+}
+
 void BindingAwareGraphBase::modelChannelOnConnection(Channel *c, ChannelBindingConstraints *cbc, Connection *conn,
                                                      Scenario *s)
 {

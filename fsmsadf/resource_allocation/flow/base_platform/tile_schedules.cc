@@ -14,6 +14,7 @@
 #include "base/exception/exception.h"
 #include "base/log/log.h"
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/bandwidth_raise.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/construct_schedules.h"
 
 namespace FSMSADF
@@ -88,6 +89,30 @@ struct Search
         }
     }
 
+    // After step 2.3: false, with a message, when an actor needs a larger
+    // slice than its processor's interval allows. No slice of the search
+    // could then fit its wheel, and the candidate is dropped.
+    bool fitsWheels(GraphBindingBase &g) const
+    {
+        for (auto &[s, bindings] : g.getActorBindings())
+            for (auto &[a, binding] : bindings)
+            {
+                const Processor *p = binding.processor;
+                if (p == nullptr)
+                    continue;
+                int need = rule.smallestSlice(p, a, s);
+                int free = g.getMaxTimeSlice(s, p);
+                if (need <= free)
+                    continue;
+                logInfo("Actor '" + a->getName() + "' needs a time slice of " + CString(need) + " on processor '" +
+                            p->getTile()->getName() + "." + p->getName() + "', whose free wheel is " +
+                            CString(free) + ": binding '" + g.getPlatformBinding()->getName() + "' is dropped.",
+                        0, std::cerr);
+                return false;
+            }
+        return true;
+    }
+
     void allocateSlices(GraphBindingBase &d) const
     {
         for (Scenario *s : applicationGraph->getScenarios())
@@ -110,6 +135,16 @@ struct Search
             return false;
         }
         return algo.checkThroughputConstraint(d.getPlatformBinding());
+    }
+
+    // meetsConstraint, with the bandwidth between tiles raised from the
+    // candidate's estimates when the platform allows it.
+    bool meetsRaisingBandwidth(GraphBindingBase &d, const ChannelBandwidthEstimates &estimates) const
+    {
+        if (!rule.raisesBandwidth())
+            return meetsConstraint(d);
+        return meetsConstraintRaisingBandwidth(d.getPlatformBinding(), estimates,
+                                               [&] { return meetsConstraint(d); });
     }
 
     // The follow-up of a try: the clone with its new bounds, or null when
@@ -143,10 +178,13 @@ struct Search
     {
         logInfo("Creating schedule for binding '" + g->getPlatformBinding()->getName() + "'", 0, std::cerr);
         setIntervals(*g);
+        if (!fitsWheels(*g))
+            return {};
         // The schedules follow the placement of the actors alone.
         constructStaticOrderSchedules(g->getPlatformBinding(), applicationGraph,
                                       [](const Actor *a) { return const_cast<Actor *>(a); });
 
+        const ChannelBandwidthEstimates estimates(g->getPlatformBinding());
         std::deque<std::unique_ptr<GraphBindingBase>> work;
         work.push_back(std::move(g));
         GraphBindings found;
@@ -155,7 +193,7 @@ struct Search
             std::unique_ptr<GraphBindingBase> d = std::move(work.front());
             work.pop_front();
             allocateSlices(*d);
-            bool met = meetsConstraint(*d);
+            bool met = meetsRaisingBandwidth(*d, estimates);
             if (met)
             {
                 d->computeParetoQuantities(repetitionVectors, true);

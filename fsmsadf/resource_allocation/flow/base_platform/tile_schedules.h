@@ -48,6 +48,10 @@ public:
     // Why the binding cannot meet any throughput constraint ("" when it
     // can be analysed): an actor that never completes on its slice.
     virtual CString whyNotAnalysable(PlatformBinding *pb) const;
+    // Whether a try that misses the constraint is checked again with the
+    // bandwidth of its channels between tiles raised (bandwidth_raise.h):
+    // only for a platform whose model reads the bandwidth.
+    virtual bool raisesBandwidth() const { return false; }
 };
 
 // Flow state 7 on the algorithm object's inputs; true when at least one

@@ -3,11 +3,16 @@
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 
 #include "fsmsadf/resource_allocation/flow/varnel_platform/graph_binding.h"
+#include "fsmsadf/resource_allocation/flow/varnel_platform/schedules.h"
 
 namespace FSMSADF
 {
 
-TileBindingAlgoVarnelPlatform::TileBindingAlgoVarnelPlatform() = default;
+TileBindingAlgoVarnelPlatform::TileBindingAlgoVarnelPlatform()
+{
+    static const VarnelSearchRule rule;
+    sliceRule = &rule;
+}
 
 TileBindingAlgoVarnelPlatform::~TileBindingAlgoVarnelPlatform() = default;
 

@@ -1,8 +1,11 @@
 // MemoryDimAlgoVarnelPlatform: the source and destination buffers hold one
-// firing's worth of tokens (the port rates); the in-tile buffer takes the
-// rest of the selected storage, at least the lowest positive point and
-// the initial tokens.
+// firing's worth of tokens (the port rates), the source buffer also the
+// channel's initial tokens; the in-tile buffer takes the rest of the
+// selected storage, at least the lowest positive point and the initial
+// tokens.
 #include "fsmsadf/resource_allocation/flow/varnel_platform/memory_dim.h"
+
+#include <algorithm>
 
 namespace FSMSADF
 {
@@ -14,7 +17,10 @@ MemoryDimAlgoVarnelPlatform::~MemoryDimAlgoVarnelPlatform() = default;
 BufferSizeVector MemoryDimAlgoVarnelPlatform::splitStorage(const ChannelStorage &c)
 {
     BufferSizeVector sizes;
-    sizes[BufferLocation::Src] = c.Rsrc;
+    // A channel between tiles starts with its initial tokens in the source
+    // buffer: one that cannot hold them could never be modelled, whatever
+    // storage distribution were selected.
+    sizes[BufferLocation::Src] = std::max(c.Rsrc, c.T);
     sizes[BufferLocation::Dst] = c.Rdst;
     unsigned int mem = c.M;
     // Unsigned 32-bit throughout, as the sizes are.

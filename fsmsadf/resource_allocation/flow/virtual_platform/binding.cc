@@ -3,11 +3,16 @@
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
 
 #include "fsmsadf/resource_allocation/flow/virtual_platform/graph_binding.h"
+#include "fsmsadf/resource_allocation/flow/virtual_platform/schedules.h"
 
 namespace FSMSADF
 {
 
-TileBindingAlgoVirtualPlatform::TileBindingAlgoVirtualPlatform() = default;
+TileBindingAlgoVirtualPlatform::TileBindingAlgoVirtualPlatform()
+{
+    static const VirtualSearchRule rule;
+    sliceRule = &rule;
+}
 
 TileBindingAlgoVirtualPlatform::~TileBindingAlgoVirtualPlatform() = default;
 

@@ -21,6 +21,8 @@ public:
     bool endsAfterMissed(int minimal, int maximal) const override;
     BindingAwareGraphBase *createBindingAwareGraph(PlatformBinding *pb) const override;
     bool hasFiniteResponseTime(const Processor *p, int slice, int et) const override;
+    // The connection model sends each token at the channel's bandwidth.
+    bool raisesBandwidth() const override { return true; }
 
 private:
     // A processor without a slice to give never ends the search.

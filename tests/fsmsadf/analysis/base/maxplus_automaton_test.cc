@@ -450,3 +450,18 @@ TEST(MaxPlusAutomatonTest, ApplicationDocuments)
         EXPECT_NEAR(throughputMaxPlusAutomaton(g.get()), c.throughput, 1e-12) << c.file;
     }
 }
+
+TEST(MaxPlusAutomatonTest, EmptyIterationHasNoThroughput)
+{
+    // x writes 2 per firing on xy, y reads 1 and gives 1 back: nothing
+    // fires in an iteration of the inconsistent scenario "odd", so every
+    // token waits for nothing. That is no throughput, not an unbounded one,
+    // also when the other scenario is consistent.
+    auto inconsistent = readApp({{"even", {"x", "y"}, {{"xy", "x", "y"}, {"yx", "y", "x", 1}}},
+                                 {"odd", {"x", "y"}, {{"xy", "x", "y", 0, "", 2, 1}, {"yx", "y", "x", 1}}}},
+                                {{"s1", "even", {{"x", 3}, {"y", 4}}}, {"s2", "odd", {{"x", 3}, {"y", 4}}}},
+                                {{"q1", "s1", {"q1", "q2"}}, {"q2", "s2", {"q1"}}});
+    const double t = throughputMaxPlusAutomaton(inconsistent.get());
+    EXPECT_TRUE(std::isnan(t)) << t;
+    EXPECT_FALSE(throughputMeetsConstraint(t, 0));
+}

@@ -13,6 +13,7 @@
 #include "base/exception/exception.h"
 #include "base/log/log.h"
 #include "fsmsadf/base/scenario.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/tile_schedules.h"
 
 namespace FSMSADF
 {
@@ -377,6 +378,8 @@ std::list<ActorBinding> TileBindingAlgoBase::getCandidateActorBindings(GraphBind
         const Tile::Memories &memories = p->getTile()->getMemories();
         if (memories.empty())
             continue;
+        if (!fitsWheel(g, p, name))
+            continue;
         // An actor placed in a memory but on no processor keeps its tile.
         if (bound != nullptr && bound->memory != nullptr)
         {
@@ -387,6 +390,20 @@ std::list<ActorBinding> TileBindingAlgoBase::getCandidateActorBindings(GraphBind
         candidates.push_back(ActorBinding(p, memories.front().get(), nullptr));
     }
     return candidates;
+}
+
+// A processor whose free wheel is smaller than the smallest slice of an
+// actor can never give that actor a slice: the time-slice search would try
+// slices that do not fit and keep a binding that the actor cannot run on.
+bool TileBindingAlgoBase::fitsWheel(const GraphBindingBase *g, const Processor *p, const CString &actorName) const
+{
+    if (sliceRule == nullptr)
+        return true;
+    for (Actor *a : actorsByName.at(actorName))
+        for (Scenario *s : scenariosOfActor.at(a))
+            if (sliceRule->smallestSlice(p, a, s) > g->getMaxTimeSlice(s, p))
+                return false;
+    return true;
 }
 
 bool TileBindingAlgoBase::bindActorRecording(GraphBindingBase *g, const CString &actorName, const ActorBinding &ab,

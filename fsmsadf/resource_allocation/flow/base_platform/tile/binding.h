@@ -24,6 +24,8 @@
 namespace FSMSADF
 {
 
+class TimeSliceSearchRule;
+
 class TileBindingAlgoBase
 {
 public:
@@ -118,7 +120,16 @@ protected:
     std::map<CString, std::list<Channel *>> channelsByName;
     std::map<Channel *, ScenarioSet, CreationOrder<Channel>> scenariosOfChannel;
 
+    // The time-slice rules of the platform type, set by the platform
+    // classes (none in the base): the binding asks them for the smallest
+    // slice an actor needs on a processor.
+    const TimeSliceSearchRule *sliceRule = nullptr;
+
 private:
+    // Whether every actor of the name fits on p in every scenario that
+    // holds it: its smallest slice is no larger than the free wheel of p
+    // in g. True without slice rules.
+    bool fitsWheel(const GraphBindingBase *g, const Processor *p, const CString &actorName) const;
     // bindActor that also hands back the pairs (scenario, actor) it bound
     // and that had no binding before.
     bool bindActorRecording(GraphBindingBase *g, const CString &actorName, const ActorBinding &ab,

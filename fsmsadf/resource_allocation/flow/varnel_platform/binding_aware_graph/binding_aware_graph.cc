@@ -3,6 +3,8 @@
 // platform type, not settings.
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding_aware_graph/binding_aware_graph.h"
 
+#include <numeric>
+
 #include "base/exception/exception.h"
 
 namespace FSMSADF
@@ -59,11 +61,7 @@ void BindingAwareGraphVarnelPlatform::modelActorOnProcessor(Actor *a, Processor 
         throw CException(RYVO_SOURCE_LOCATION + "tdmaTimeSlice cannot be <= 0");
     int wheel = p->getWheelsize();
 
-    std::optional<int64_t> wcrt = responseTime(et, cso, slotLength, slice, wheel);
-    if (wcrt)
-        setModelTime(a, s, "wcrt", clampTime(*wcrt));
-    else
-        modelUnboundedActor(a, s);
+    setResponseTime(a, s, responseTime(et, cso, slotLength, slice, wheel));
     addSelfEdge(a, s);
 }
 
@@ -132,7 +130,12 @@ void BindingAwareGraphVarnelPlatform::modelChannelOnConnection(Channel *c, Chann
     setNumberedTokens(channel("-be_ratedmasend", beRate, beDmasend, 1, 1), pipelineTokens);
     channel("-be_ratelatency", beRate, beLatency, 1, 1);
     setNumberedTokens(channel("-be_raterate", beRate, beRate, 1, 1), 1);
-    setNumberedTokens(channel("-be_latencysrc", beLatency, a, 1, 1), returnSpace + dst);
+    // One return step per firing of b, one space token per firing of a:
+    // with rates q/g and p/g the chain stays consistent when p != q.
+    unsigned int divisor = std::gcd(p, q);
+    unsigned int returned = divisor == 0 ? 1 : q / divisor;
+    unsigned int taken = divisor == 0 ? 1 : p / divisor;
+    setNumberedTokens(channel("-be_latencysrc", beLatency, a, returned, taken), returnSpace + dst);
 }
 
 } // namespace FSMSADF

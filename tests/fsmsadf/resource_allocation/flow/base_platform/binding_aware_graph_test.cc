@@ -214,9 +214,12 @@ TEST(BindingAwareGraph, ChannelsInATileGetABufferBackEdge)
 TEST(BindingAwareGraph, RatesOfTheModelFollowTheChannel)
 {
     Fixture f;
-    // a produces 2 tokens per firing on ab in s1 and b consumes 3.
+    // a produces 2 tokens per firing on ab in s1 and b consumes 3; ba
+    // keeps the rates consistent (b 3, a 2).
     f.model.actor("s1", "a")->getPort("o")->setRate(f.model.scenario("s1"), 2);
     f.model.actor("s1", "b")->getPort("i")->setRate(f.model.scenario("s1"), 3);
+    f.model.actor("s1", "b")->getPort("o")->setRate(f.model.scenario("s1"), 3);
+    f.model.actor("s1", "a")->getPort("i")->setRate(f.model.scenario("s1"), 2);
     auto g = f.build();
     Scenario *s1 = g->getScenario("s1");
     EXPECT_EQ(channelOf(*g, "s1", "ab-src-buffer")->getDstPort()->getRate(s1), 2u);

@@ -223,9 +223,10 @@ TEST(TileSchedulesVirtual, ConstraintNeverMet)
 TEST(TileSchedulesNoSliceLeft, TriesMissAndTheSearchEnds)
 {
     // A wheel taken by other applications, and a processor without a
-    // wheel: the tries cannot give the actors any time, so they miss
-    // without an analysis, and the search ends once the slices stop
-    // changing.
+    // wheel: no slice fits, so the candidate is dropped before any try
+    // (on Varnel the processor without a wheel needs no more than it has,
+    // and its tries miss without an analysis until the slices stop
+    // changing).
     ProcessorSettings taken;
     taken.cso = 9;
     taken.slotLength = 2;
@@ -239,7 +240,8 @@ TEST(TileSchedulesNoSliceLeft, TriesMissAndTheSearchEnds)
         std::string err;
         EXPECT_FALSE(run(virt, virtualFlow, 2, &err));
         EXPECT_TRUE(virt.tries.empty());
-        EXPECT_NE(err.find("Actor 'a' gets no time on processor 'p0' with time slice 0 in scenario 's'."),
+        EXPECT_NE(err.find("Actor 'a' needs a time slice of " + std::to_string(settings.cso + 1) +
+                           " on processor 't0.p0', whose free wheel is 0: binding '0' is dropped."),
                   std::string::npos)
             << err;
         EXPECT_EQ(virtualFlow.names(), (Names{"initial"}));

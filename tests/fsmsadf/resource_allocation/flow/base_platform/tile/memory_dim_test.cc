@@ -101,11 +101,14 @@ TEST(MemoryDimTest, SplitRules)
     } cases[] = {
         // S, M, Rsrc, Rdst, T
         {{7, 4, 2, 5, 0}, mss(4, 4, 5), mss(4, 2, 5)},
-        {{7, 4, 2, 5, 6}, mss(4, 6, 5), mss(6, 2, 5)},
+        {{7, 4, 2, 5, 6}, mss(4, 6, 5), mss(6, 6, 5)},
         {{10, 4, 2, 3, 0}, mss(4, 5, 5), mss(5, 2, 3)},
         {{10, 6, 2, 3, 0}, mss(6, 5, 5), mss(6, 2, 3)},
         {{5, 4, 2, 3, 0}, mss(4, 3, 3), mss(4, 2, 3)},
-        {{10, 4, 2, 3, 9}, mss(4, 9, 5), mss(9, 2, 3)},
+        {{10, 4, 2, 3, 9}, mss(4, 9, 5), mss(9, 9, 3)},
+        // Varnel: the source buffer holds the initial tokens when they
+        // exceed the source rate, and the source rate otherwise.
+        {{10, 4, 5, 3, 2}, mss(4, 5, 5), mss(4, 5, 3)},
         {{0, 0, 0, 0, 0}, mss(0, 0, 0), mss(0, 0, 0)},
     };
     for (const Case &c : cases)
@@ -144,8 +147,8 @@ TEST(MemoryDimTest, EstimateTakesLargestValuesOverScenariosByName)
     // "initial" got no constraints.
     EXPECT_FALSE(m.getInitialPlatformBinding()->getConstraints()->hasConstraints(m.fast));
 
-    // Six initial tokens go to the source buffer here, to the in-tile
-    // buffer on Varnel.
+    // Six initial tokens go to the source buffer here; on Varnel the
+    // initial tokens (two on qp) go to the in-tile and the source buffer.
     m.channel(m.fast, "pq")->setInitialTokens(6);
     testing::internal::CaptureStderr();
     m.estimateStorageDistribution();
@@ -162,7 +165,7 @@ TEST(MemoryDimTest, EstimateTakesLargestValuesOverScenariosByName)
     v.estimateStorageDistribution();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(v.sizes(v.slow, "pq"), mss(5, 2, 3));
-    EXPECT_EQ(v.sizes(v.slow, "qp"), mss(2, 1, 1));
+    EXPECT_EQ(v.sizes(v.slow, "qp"), mss(2, 2, 1));
 }
 
 TEST(MemoryDimTest, SelectionWalksEveryScenarioToItsLastPoint)
