@@ -94,8 +94,9 @@ TEST(HtmlOutputNames, PagesPicturesAnchorsAndLinks)
     // A name with "/" stays one file in the directory; its links name that
     // file URL-encoded.
     m.small.g.setName("a/b");
-    EXPECT_EQ(html.getApplicationGraphPageName(&m.small.g), "application-graph-a%2Fb.html");
-    EXPECT_EQ(html.getScenarioRef(m.s, false), "application-graph-a%252Fb.html#sc-s-1");
+    HtmlOutput renamed;
+    EXPECT_EQ(renamed.getApplicationGraphPageName(&m.small.g), "application-graph-a%2Fb.html");
+    EXPECT_EQ(renamed.getScenarioRef(m.s, false), "application-graph-a%252Fb.html#sc-s-1");
 }
 
 TEST(HtmlOutputDrawings, DotTexts)
@@ -104,9 +105,13 @@ TEST(HtmlOutputDrawings, DotTexts)
     HtmlOutput html;
     const std::string sg = html.scenarioGraphDot(m.s, m.small.sg);
     EXPECT_EQ(sg.substr(0, sg.find('\n')), "digraph \"scenario_graph_s_1\" {");
-    EXPECT_TRUE(contains(sg, "    \"actor:a-b\" [ label=\"a-b\", href=\"application-graph-g.html#sc-s-1-ac-a-b\" ];\n"));
-    EXPECT_TRUE(contains(sg, "    \"actor:a-b\" -> \"actor:same\" [ label=\"c(3)\" "
+    EXPECT_TRUE(contains(sg, "    \"actor:a-b\" [ label=\"a-b\", id=\"e0\", "
+                             "href=\"application-graph-g.html#sc-s-1-ac-a-b\" ];\n"));
+    EXPECT_TRUE(contains(sg, "    \"actor:a-b\" -> \"actor:same\" [ label=\"c(3)\", id=\"e2\", "
                              "href=\"application-graph-g.html#sc-s-1-ch-c\" ];\n"));
+    // No size that shrinks a large drawing: only the bound below 32,000
+    // pixels a side.
+    EXPECT_TRUE(contains(sg, "    size=\"333,333\";\n"));
 
     // The binding drawing keeps the actor "same" and the tile "same" apart
     // and links the bound actor to its tile.
@@ -115,7 +120,7 @@ TEST(HtmlOutputDrawings, DotTexts)
     EXPECT_TRUE(contains(b, "    \"tile:same\" [ label=\"same\""));
     EXPECT_TRUE(contains(b, "    \"actor:a-b\" -> \"tile:same\" [ style=\"dashed\" ];\n"));
     EXPECT_FALSE(contains(b, "\"actor:same\" -> \"tile:same\""));
-    EXPECT_TRUE(contains(b, "    \"tile:same\" -> \"tile:same\" [ label=\"k\" "
+    EXPECT_TRUE(contains(b, "    \"tile:same\" -> \"tile:same\" [ label=\"k\", id=\"e4\", "
                             "href=\"platform-graph-arch-1.html#connection-k\" ];\n"));
     EXPECT_EQ(b.substr(b.size() - 2), "}\n");
 
@@ -131,9 +136,9 @@ TEST(HtmlOutputDrawings, DotTexts)
     auto *t = new FSMtransition(GraphComponent(q0, 0, "t"));
     t->connect(q0, q1);
     const std::string f = html.fsmDot(fsm);
-    EXPECT_TRUE(contains(f, "\"state:q0\" [ label=\"q0(s-1)\", href=\"application-graph-g.html#sc-s-1\"  "
+    EXPECT_TRUE(contains(f, "\"state:q0\" [ label=\"q0(s-1)\", id=\"e0\", href=\"application-graph-g.html#sc-s-1\", "
                             "shape=\"doublecircle\" ];"));
-    EXPECT_TRUE(contains(f, "\"state:q1\" [ label=\"q1(s2)\", href=\"application-graph-g.html#sc-s2\"  "
+    EXPECT_TRUE(contains(f, "\"state:q1\" [ label=\"q1(s2)\", id=\"e1\", href=\"application-graph-g.html#sc-s2\", "
                             "shape=\"circle\" ];"));
     EXPECT_GT(f.find("\"state:q0\" -> \"state:q1\" [ label=\"t\" ];"), f.find("\"state:q1\" ["));
 }
