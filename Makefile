@@ -16,9 +16,10 @@ build: prerequisites
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRYVO_TESTS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The tests also use Boost Graph (header-only) as an independent oracle.
+# The tests also use Boost Graph (header-only) as an independent oracle,
+# and xmllint with the W3C document type definitions to validate the pages.
 test:
-	@scripts/prerequisites.sh libboost-graph-dev
+	@scripts/prerequisites.sh libboost-graph-dev libxml2-utils w3c-sgml-lib
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYVO_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)

@@ -92,6 +92,14 @@ std::string drain(int fd)
 RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
                      const std::string &input)
 {
+    std::vector<std::string> command{programPath()};
+    command.insert(command.end(), args.begin(), args.end());
+    return runCommand(command, workDir, input);
+}
+
+RunResult runCommand(const std::vector<std::string> &command, const std::string &workDir,
+                     const std::string &input)
+{
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe))
         throw std::runtime_error("pipe failed");
@@ -107,13 +115,11 @@ RunResult runProgram(const std::vector<std::string> &args, const std::string &wo
             close(fd);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0)
             _exit(127);
-        std::string prog = programPath();
         std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(prog.c_str()));
-        for (const std::string &a : args)
+        for (const std::string &a : command)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(inPipe[0]);

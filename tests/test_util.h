@@ -49,6 +49,9 @@ struct RunResult
 // `input` on standard input (standard input is closed after it).
 RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
                      const std::string &input = "");
+// The same for another program: `command` is its path and its arguments.
+RunResult runCommand(const std::vector<std::string> &command, const std::string &workDir,
+                     const std::string &input = "");
 
 // The message of the CException that f throws; "" when it throws none.
 std::string errorOf(const std::function<void()> &f);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,37 +23,10 @@ using testutil::readFile;
 using testutil::runProgram;
 using testutil::TempDir;
 using testutil::writeFile;
+using sitecheck::ScopedEnv;
 
 namespace
 {
-
-// Sets an environment variable for the life of the object (the program
-// run inherits it).
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const std::string &value) : name(name)
-    {
-        if (const char *old = std::getenv(name))
-        {
-            had = true;
-            previous = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (had)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char *name;
-    bool had = false;
-    std::string previous;
-};
 
 // A working directory with the example (settings and documents under
 // "examples/", as the settings name them).
@@ -77,14 +52,6 @@ bool endsWith(const std::string &s, const std::string &end)
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string problems(const sitecheck::Site &site)
-{
-    std::string all;
-    for (const std::string &p : site.problems)
-        all += p + "\n";
-    return all;
-}
-
 TEST(HtmlEndToEndTest, ExamplePagesAreWellFormedAndLinked)
 {
     ExampleRun example;
@@ -96,7 +63,7 @@ TEST(HtmlEndToEndTest, ExamplePagesAreWellFormedAndLinked)
 
     const std::string html = example.dir.file("html");
     sitecheck::Site site = sitecheck::checkSite(html);
-    EXPECT_EQ(problems(site), "");
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
     // The flow's candidates (as far as it gets) have pages of their own.
     std::vector<std::string> pages;
     for (const auto &[name, page] : site.pages)
@@ -164,7 +131,7 @@ TEST(HtmlEndToEndTest, HostileNamesStayTextAndInsideTheDirectory)
 
     const std::string html = work.file("html");
     sitecheck::Site site = sitecheck::checkSite(html);
-    EXPECT_EQ(problems(site), "");
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
     EXPECT_GE(site.pages.size(), 4u);
 
     const std::string app = "../app 'q' \"d\" <b>x</b> & $(touch ryvo-pwned1) `touch ryvo-pwned2`/..";
@@ -203,7 +170,7 @@ TEST(HtmlEndToEndTest, WithoutDotThePagesAreWrittenAndTheRunSaysWhy)
 
     const std::string html = example.dir.file("html");
     sitecheck::Site site = sitecheck::checkSite(html, false);
-    EXPECT_EQ(problems(site), "");
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
     EXPECT_GE(site.pages.size(), 4u);
     for (const auto &[name, page] : site.pages)
         EXPECT_TRUE(page.maps.empty()) << name;
@@ -225,6 +192,111 @@ TEST(HtmlEndToEndTest, APageThatCannotBeCreatedIsAnErrorNamingIt)
     if (r.err.find("Failed to complete flow.") == std::string::npos)
     {
         EXPECT_NE(r.out.find("<mapping"), std::string::npos) << r.out;
+    }
+}
+
+// The application a page belongs to: the target of its "Application
+// Graph" link; "" for the pages that every application shares.
+std::string applicationOf(const sitecheck::Page &page)
+{
+    for (const auto &[href, text] : page.textLinks)
+        if (text == "Application Graph")
+            return href;
+    return "";
+}
+
+// Two applications whose scenarios share their names: each has pictures,
+// maps and binding pages of its own, every link of a page of one leads to
+// a page of the same application (or to a shared page), and the entry
+// page reaches every page written.
+TEST(HtmlEndToEndTest, TwoApplicationsHaveTheirOwnPagesAndAnEntryPage)
+{
+    ExampleRun example;
+    for (const char *f : {"two-apps.opt", "audio-app.xml"})
+        writeFile(example.dir.file(f), readFile(dataPath(std::string("html/") + f)));
+    testutil::RunResult r = runProgram({"--settings", "two-apps.opt", "--html"}, example.dir.path());
+    EXPECT_EQ(r.err.find("[WARNING] Picture"), std::string::npos) << r.err;
+
+    const std::string html = example.dir.file("html");
+    sitecheck::Site site = sitecheck::checkSite(html);
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
+    for (const char *page : {"index.html", "application-graph-video.html", "application-graph-audio.html",
+                             "platform-bindings-video.html", "platform-bindings-audio.html",
+                             "platform-binding-video-initial.html", "platform-binding-audio-initial.html",
+                             "platform-graph-example-arch.html"})
+        EXPECT_TRUE(site.pages.count(page)) << page;
+    for (const char *picture : {"fsm-video.png", "fsm-audio.png", "scenario-graph-video-high.png",
+                                "scenario-graph-audio-high.png", "platform-binding-video-low-initial.png",
+                                "platform-binding-audio-low-initial.png", "platform-graph-example-arch.png"})
+        EXPECT_TRUE(sitecheck::isPng(html + "/" + picture)) << picture;
+    EXPECT_FALSE(testutil::fileExists(html + "/platform-bindings.html"));
+    EXPECT_FALSE(testutil::fileExists(html + "/fsm.png"));
+
+    std::set<std::string> all;
+    for (const auto &[name, page] : site.pages)
+        all.insert(name);
+    EXPECT_EQ(sitecheck::reachable(site, "index.html"), all);
+
+    std::map<std::string, std::string> applicationOfPicture;
+    for (const auto &[name, page] : site.pages)
+    {
+        SCOPED_TRACE(name);
+        const std::string application = applicationOf(page);
+        if (application.empty())
+            continue;
+        for (const std::string &link : page.links)
+        {
+            const std::string target = sitecheck::targetPage(name, link);
+            auto t = site.pages.find(target);
+            if (t != site.pages.end() && !applicationOf(t->second).empty())
+                EXPECT_EQ(applicationOf(t->second), application) << link;
+        }
+        for (const std::string &picture : page.pictures)
+        {
+            auto [known, isNew] = applicationOfPicture.emplace(picture, application);
+            EXPECT_EQ(known->second, application) << picture;
+        }
+        // The drawings are this application's: no area names an actor of
+        // the other.
+        const bool video = application == "application-graph-video.html";
+        for (const auto &[map, areas] : page.areas)
+            for (const auto &[href, title] : areas)
+                for (const char *other : video ? std::vector<const char *>{"mic", "enc", "spk"}
+                                               : std::vector<const char *>{"src", "flt", "snk"})
+                    EXPECT_EQ(title.find(other), std::string::npos) << map << " " << title;
+    }
+    EXPECT_FALSE(applicationOfPicture.empty());
+}
+
+// The pages are valid XHTML 1.0 Strict, checked against the W3C document
+// type definitions of the Debian package w3c-sgml-lib, read through its
+// catalog and never from the network.
+TEST(HtmlEndToEndTest, PagesAreValidXhtml)
+{
+    const std::string catalog = "/usr/share/xml/w3c-sgml-lib/schema/dtd/catalog.xml";
+    const std::string xmllint = "/usr/bin/xmllint";
+    if (!testutil::fileExists(catalog) || !testutil::fileExists(xmllint))
+        GTEST_SKIP() << "needs the packages w3c-sgml-lib and libxml2-utils";
+    ExampleRun example;
+    writeFile(example.dir.file("two-apps.opt"), readFile(dataPath("html/two-apps.opt")));
+    writeFile(example.dir.file("audio-app.xml"), readFile(dataPath("html/audio-app.xml")));
+    for (const char *settings : {"examples/ryvo.opt", "two-apps.opt"})
+    {
+        SCOPED_TRACE(settings);
+        runProgram({"--settings", settings, "--html"}, example.dir.path());
+        ScopedEnv catalogs("XML_CATALOG_FILES", catalog);
+        size_t pages = 0;
+        for (const std::string &page : sitecheck::listDirectory(example.dir.file("html")))
+        {
+            if (!endsWith(page, ".html"))
+                continue;
+            pages++;
+            testutil::RunResult check =
+                testutil::runCommand({xmllint, "--valid", "--nonet", "--noout", "html/" + page}, example.dir.path());
+            EXPECT_EQ(check.exitCode, 0) << page << "\n" << check.err;
+            EXPECT_EQ(check.err, "") << page;
+        }
+        EXPECT_GE(pages, 5u);
     }
 }
 
