@@ -1,16 +1,20 @@
-// Generated graphs and the file mode of the benchmark programs.
+// Generated graphs and designs and the file mode of the benchmark programs.
 #include "bench_graphs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/exception/exception.h"
+#include "base/tempfile/tempfile.h"
 #include "base/time/time.h"
 #include "base/xml/xml.h"
 
@@ -202,6 +206,100 @@ int benchmarkMain(int argc, char **argv, const Analysis &analysis)
     return benchmarkMain(argc, argv, [&](const std::vector<std::string> &files) {
         return measureFiles(files, analysis);
     });
+}
+
+// n actors a0 -> a1 -> ... -> a(n-1) -> a0 with n/4 + 1 tokens on the
+// closing channel, in `scenarios` scenarios s0, s1, ... that share the
+// scenario graph; every scenario may follow every other one.
+std::string ringApplication(unsigned int n, unsigned int scenarios)
+{
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\"><applicationGraph name=\"ring\"><fsmsadf>"
+      << "<scenariograph name=\"r\" type=\"ring\">";
+    for (unsigned int i = 0; i < n; i++)
+        x << "<actor name=\"a" << i << "\" type=\"A\"><port name=\"in\" type=\"in\" rate=\"1\"/>"
+          << "<port name=\"out\" type=\"out\" rate=\"1\"/></actor>";
+    for (unsigned int i = 0; i < n; i++)
+        x << "<channel name=\"c" << i << "\" srcActor=\"a" << i << "\" srcPort=\"out\" dstActor=\"a" << (i + 1) % n
+          << "\" dstPort=\"in\" initialTokens=\"" << (i + 1 == n ? n / 4 + 1 : 0) << "\"/>";
+    x << "</scenariograph></fsmsadf><fsmsadfProperties><defaultProperties>";
+    for (unsigned int i = 0; i < n; i++)
+        x << "<actorProperties actor=\"a" << i << "\"><processor type=\"cpu\" default=\"true\">"
+          << "<executionTime time=\"10\"/><memory name=\"code\" size=\"16\" type=\"instr\"/>"
+          << "<memory name=\"state\" size=\"8\" type=\"data\"/></processor></actorProperties>";
+    for (unsigned int i = 0; i < n; i++)
+        x << "<channelProperties channel=\"c" << i << "\"><tokenSize sz=\"4\"/></channelProperties>";
+    x << "</defaultProperties><scenarios>";
+    for (unsigned int s = 0; s < scenarios; s++)
+    {
+        x << "<scenario name=\"s" << s << "\" graph=\"r\">";
+        for (unsigned int i = 0; i < n; i++)
+            x << "<actorProperties actor=\"a" << i << "\"><processor type=\"cpu\" default=\"true\"><executionTime time=\""
+              << 5 + (i * 7 + s * 3) % 20 << "\"/></processor></actorProperties>";
+        x << "</scenario>";
+    }
+    x << "</scenarios><graphProperties><timeConstraints><throughput>0.00001</throughput></timeConstraints>"
+      << "</graphProperties></fsmsadfProperties><fsm initialstate=\"q0\">";
+    for (unsigned int s = 0; s < scenarios; s++)
+    {
+        x << "<state name=\"q" << s << "\" scenario=\"s" << s << "\">";
+        for (unsigned int t = 0; t < scenarios; t++)
+            x << "<transition destination=\"q" << t << "\"/>";
+        x << "</state>";
+    }
+    x << "</fsm></applicationGraph></ryvo>\n";
+    return x.str();
+}
+
+// w x h tiles with one "cpu" processor each and a connection each way
+// between horizontal and vertical neighbours.
+std::string meshArchitecture(unsigned int w, unsigned int h)
+{
+    std::ostringstream x;
+    x << "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\"><architectureGraph name=\"mesh\">";
+    for (unsigned int i = 0; i < w * h; i++)
+        x << "<tile name=\"t" << i << "\"><processor name=\"p\" type=\"cpu\"><arbitration type=\"TDMA\" "
+          << "wheelsize=\"100\" contextSwitchOverhead=\"1\" slotLength=\"10\" preemptive=\"true\"/></processor>"
+          << "<memory name=\"imem\" size=\"100000\" type=\"instr\"/><memory name=\"dmem\" size=\"100000\" type=\"data\"/>"
+          << "<networkInterface name=\"ni\" nrInConnections=\"64\" nrOutConnections=\"64\" inBandwidth=\"100000\" "
+          << "outBandwidth=\"100000\"/></tile>";
+    unsigned int k = 0;
+    auto connect = [&](unsigned int a, unsigned int b) {
+        x << "<connection name=\"k" << k++ << "\" srcTile=\"t" << a << "\" srcNetworkInterface=\"ni\" dstTile=\"t"
+          << b << "\" dstNetworkInterface=\"ni\" latency=\"5\"/>";
+    };
+    for (unsigned int y = 0; y < h; y++)
+        for (unsigned int c = 0; c < w; c++)
+        {
+            unsigned int i = y * w + c;
+            if (c + 1 < w)
+            {
+                connect(i, i + 1);
+                connect(i + 1, i);
+            }
+            if (y + 1 < h)
+            {
+                connect(i, i + w);
+                connect(i + w, i);
+            }
+        }
+    x << "</architectureGraph></ryvo>\n";
+    return x.str();
+}
+
+// A document read from the text through a temporary file.
+CXmlDocumentPtr documentOf(const std::string &text)
+{
+    CString file = tempFileName(std::filesystem::temp_directory_path().string(), "ryvo_bench_flow");
+    {
+        std::ofstream out(file);
+        out << text;
+    }
+    CXmlDocumentPtr doc(CLoadDocument(file));
+    std::remove(file.c_str());
+    if (!doc)
+        throw CException("Generated document is not well-formed.");
+    return doc;
 }
 
 } // namespace ryvobench

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/xml/xml.h"
 #include "sdf/base/timed/graph.h"
 
 namespace ryvobench
@@ -67,6 +68,19 @@ int benchmarkMain(int argc, char **argv, const FileMode &fileMode);
 // file was measured, else 1.
 typedef std::function<std::function<Measurement()>(const std::string &file)> FilePreparation;
 int measureEachFile(const std::vector<std::string> &files, const FilePreparation &prepare);
+
+// The generated designs of the flow benchmarks, as document texts: n
+// actors a0 -> a1 -> ... -> a(n-1) -> a0 (n/4 + 1 tokens on the closing
+// channel) in `scenarios` scenarios s0, s1, ... that share the scenario
+// graph, each with execution times of its own and free to follow every
+// other one; and w x h tiles with one "cpu" processor each and a
+// connection each way between horizontal and vertical neighbours.
+std::string ringApplication(unsigned int n, unsigned int scenarios);
+std::string meshArchitecture(unsigned int w, unsigned int h);
+
+// The document of the text (read through a temporary file); throws
+// CException when it is not well-formed.
+CXmlDocumentPtr documentOf(const std::string &text);
 
 } // namespace ryvobench
 
