@@ -65,11 +65,11 @@ CString drawnName(const CString &name)
     return name;
 }
 
-// A DOT label of the text: dot reads character references in labels, so
-// "&" is written as one.
-CString label(const CString &text)
+// A DOT label of the text as drawn: dot reads character references in
+// labels, so "&" is written as one.
+CString label(const CString &drawn)
 {
-    CString escaped = text;
+    CString escaped = drawn;
     escaped.replace("&", "&amp;", 0, 0);
     return dotString(escaped);
 }
@@ -90,13 +90,15 @@ public:
         drawing.layout += text;
         return *this;
     }
-    // The id and the link of the next linked element.
-    DotWriter &link(const CString &href)
+    // The label, id and link of the next linked element.
+    DotWriter &linked(const CString &drawn, const CString &href)
     {
-        const CString id = "id=\"e" + CString(unsigned(drawing.links.size())) + "\", href=";
+        const CString id = "label=" + label(drawn) + ", id=\"e" + CString(unsigned(drawing.links.size())) +
+                           "\", href=";
         drawing.text += id + dotString(href);
         drawing.layout += id + "\"\"";
         drawing.links.push_back(href);
+        drawing.titles.push_back(drawn);
         return *this;
     }
     DotDrawing finish()
@@ -143,16 +145,15 @@ namespace
 void writeScenarioGraph(const HtmlOutput &html, DotWriter &w, const Scenario *s, const ScenarioGraph *sg)
 {
     for (const auto &a : sg->getActors())
-        (w << "    " + actorNode(a.get()) + " [ label=" + label(drawnName(a->getName())) + ", ")
-                .link(html.getActorRef(s, a.get(), false))
+        (w << "    " + actorNode(a.get()) + " [ ").linked(drawnName(a->getName()), html.getActorRef(s, a.get(), false))
             << " ];\n";
     for (const auto &c : sg->getChannels())
     {
         if (!c->getSrcActor() || !c->getDstActor())
             continue;
-        (w << "    " + actorNode(c->getSrcActor()) + " -> " + actorNode(c->getDstActor()) + " [ label=" +
-                  label(drawnName(c->getName()) + "(" + CString(c->getInitialTokens()) + ")") + ", ")
-                .link(html.getChannelRef(s, c.get(), false))
+        (w << "    " + actorNode(c->getSrcActor()) + " -> " + actorNode(c->getDstActor()) + " [ ")
+                .linked(drawnName(c->getName()) + "(" + CString(c->getInitialTokens()) + ")",
+                        html.getChannelRef(s, c.get(), false))
             << " ];\n";
     }
 }
@@ -160,8 +161,7 @@ void writeScenarioGraph(const HtmlOutput &html, DotWriter &w, const Scenario *s,
 void writePlatformGraph(const HtmlOutput &html, DotWriter &w, const PlatformGraph *pg)
 {
     for (const auto &t : pg->getTiles())
-        (w << "    " + tileNode(t.get()) + " [ label=" + label(drawnName(t->getName())) + ", ")
-                .link(html.getTileRef(t.get(), false))
+        (w << "    " + tileNode(t.get()) + " [ ").linked(drawnName(t->getName()), html.getTileRef(t.get(), false))
             << ", shape=\"box\" ];\n";
     for (const auto &c : pg->getConnections())
     {
@@ -169,9 +169,8 @@ void writePlatformGraph(const HtmlOutput &html, DotWriter &w, const PlatformGrap
         const NetworkInterface *dst = c->getDstNetworkInterface();
         if (!src || !dst)
             continue;
-        (w << "    " + tileNode(src->getTile()) + " -> " + tileNode(dst->getTile()) + " [ label=" +
-                  label(drawnName(c->getName())) + ", ")
-                .link(html.getConnectionRef(c.get(), false))
+        (w << "    " + tileNode(src->getTile()) + " -> " + tileNode(dst->getTile()) + " [ ")
+                .linked(drawnName(c->getName()), html.getConnectionRef(c.get(), false))
             << " ];\n";
     }
 }
@@ -190,10 +189,12 @@ DotDrawing HtmlOutput::fsmDrawing(const FSM *fsm) const
     for (const auto &state : fsm->getStates())
     {
         const Scenario *s = state->getScenario();
-        w << "    " + stateNode(state.get()) + " [ label=" +
-                 label(drawnName(state->getName()) + "(" + (s ? drawnName(s->getName()) : CString()) + ")") + ", ";
+        const CString drawn = drawnName(state->getName()) + "(" + (s ? drawnName(s->getName()) : CString()) + ")";
+        w << "    " + stateNode(state.get()) + " [ ";
         if (s)
-            w.link(getScenarioRef(s, false)) << ", ";
+            w.linked(drawn, getScenarioRef(s, false)) << ", ";
+        else
+            w << "label=" + label(drawn) + ", ";
         w << CString("shape=") + (state.get() == fsm->getInitialState() ? "\"doublecircle\"" : "\"circle\"") +
                  " ];\n";
     }
@@ -363,7 +364,10 @@ CString renameMap(const CString &map, const DotDrawing &drawing, const CString &
                 {
                     const size_t n = std::stoul(id.substr(1, digits - 1));
                     if (n < drawing.links.size())
+                    {
                         setAttribute(tag, "href", escapeMarkup(drawing.links[n]));
+                        setAttribute(tag, "title", escapeMarkup(drawing.titles[n]));
+                    }
                 }
                 setAttribute(tag, "id", mapName + "-" + id);
             }

@@ -1,5 +1,6 @@
 // HtmlOutput: the frame shared by all pages (files, header, style sheet,
-// footer) and the builders of file names and references.
+// footer), the builders of file names, references and map names, and the
+// entry page of a run of several applications.
 #include "fsmsadf/output/html/html.h"
 
 #include <sys/stat.h>

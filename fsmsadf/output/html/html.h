@@ -18,8 +18,8 @@
 // platform graph page, the same for every application, is shared.
 //
 // writeAll draws the pictures of all pages on worker threads while it
-// writes the pages (Painter, dot.cc); a picture whose drawing has the same
-// layout as one drawn already is a copy of it.
+// writes the pages (Painter, painter.h); a picture whose drawing has the
+// same layout as one drawn already is a copy of it.
 //
 // Members are defined in html.cc (frame, names, header and footer, entry
 // page), dot.cc (drawings), application_page.cc, platform_page.cc and
@@ -84,12 +84,14 @@ private:
 
 // A drawing: its DOT text, the same text with the graph name and every
 // link left empty (drawings with equal layouts have the same picture), and
-// the links of its elements, which carry the DOT ids "e0", "e1", ...
+// the links and titles (the labels as drawn) of its elements, which carry
+// the DOT ids "e0", "e1", ...
 struct DotDrawing
 {
     CString text;
     CString layout;
     std::vector<CString> links;
+    std::vector<CString> titles;
 };
 
 class HtmlOutput
@@ -258,8 +260,9 @@ CString platformBindingDrawingName(const Scenario *s, const PlatformBinding *b,
 
 // A map as dot wrote it for a drawing of the same layout, made the map of
 // `drawing`: named `mapName`, every area id prefixed with it and "-" (so
-// the ids of several maps on a page stay apart) and every link that of
-// the element of `drawing` with the same DOT id.
+// the ids of several maps on a page stay apart) and every link and title
+// that of the element of `drawing` with the same DOT id. The title is
+// written anew because dot passes references in a label on unchanged.
 CString renameMap(const CString &map, const DotDrawing &drawing, const CString &mapName);
 
 } // namespace FSMSADF

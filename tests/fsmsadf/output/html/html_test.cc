@@ -147,6 +147,26 @@ TEST(HtmlOutputDrawings, DotTexts)
     EXPECT_TRUE(contains(f, "\"state:q1\" [ label=\"q1(s2)\", id=\"e1\", href=\"application-graph-g.html#sc-s2\", "
                             "shape=\"circle\" ];"));
     EXPECT_GT(f.find("\"state:q0\" -> \"state:q1\" [ label=\"t\" ];"), f.find("\"state:q1\" ["));
+
+    // Names of up to 30 characters are drawn whole, longer ones cut to 29
+    // and an ellipsis, counted in characters, not bytes.
+    std::string e30, e31;
+    for (int i = 0; i < 30; i++)
+        e30 += "\xC3\xA9";
+    e31 = e30 + "\xC3\xA9";
+    struct Case
+    {
+        std::string name, drawn;
+    } cases[] = {{std::string(30, 'x'), std::string(30, 'x')},
+                 {std::string(31, 'x'), std::string(29, 'x') + "\xE2\x80\xA6"},
+                 {e30, e30},
+                 {e31, e30.substr(0, 58) + "\xE2\x80\xA6"}};
+    for (const Case &c : cases)
+    {
+        m.same->setName(c.name);
+        HtmlOutput fresh;
+        EXPECT_TRUE(contains(fresh.scenarioGraphDot(m.s, m.small.sg), "[ label=\"" + c.drawn + "\", id=")) << c.name;
+    }
 }
 
 TEST(HtmlOutputDrawings, AHostileNameReachesTheMapOnlyAsText)
