@@ -95,6 +95,9 @@ TEST(HtmlEndToEndTest, ExamplePagesAreWellFormedAndLinked)
               std::string::npos);
     EXPECT_NE(header.find("<li><a href='platform-graph-example-arch.html'>Platform Graph</a></li>"),
               std::string::npos);
+    // One application has no entry page and keeps the plain names.
+    EXPECT_EQ(header.find("Applications"), std::string::npos);
+    EXPECT_FALSE(testutil::fileExists(html + "/index.html"));
 
     // The drawings link into the pages through their maps.
     const sitecheck::Page &app = site.pages["application-graph-video.html"];
@@ -205,16 +208,51 @@ std::string applicationOf(const sitecheck::Page &page)
     return "";
 }
 
+// Every page of the site is reached from the entry page, every link of a
+// page of one application leads to a page of the same application (or to
+// a page they share), and no picture is shown by two applications.
+void expectApplicationsApart(const sitecheck::Site &site)
+{
+    std::set<std::string> all;
+    for (const auto &[name, page] : site.pages)
+        all.insert(name);
+    EXPECT_EQ(sitecheck::reachable(site, "index.html"), all);
+
+    std::map<std::string, std::string> applicationOfPicture;
+    for (const auto &[name, page] : site.pages)
+    {
+        SCOPED_TRACE(name);
+        const std::string application = applicationOf(page);
+        if (application.empty())
+            continue;
+        for (const std::string &link : page.links)
+        {
+            auto t = site.pages.find(sitecheck::targetPage(name, link));
+            if (t != site.pages.end() && !applicationOf(t->second).empty())
+                EXPECT_EQ(applicationOf(t->second), application) << link;
+        }
+        for (const std::string &picture : page.pictures)
+            EXPECT_EQ(applicationOfPicture.emplace(picture, application).first->second, application) << picture;
+    }
+    EXPECT_FALSE(applicationOfPicture.empty());
+}
+
+// A working directory with the example and the run's settings and
+// documents from tests/data/html.
+testutil::RunResult runWith(ExampleRun &example, const char *settings, const std::vector<const char *> &files)
+{
+    for (const char *f : files)
+        writeFile(example.dir.file(f), readFile(dataPath(std::string("html/") + f)));
+    return runProgram({"--settings", settings, "--html"}, example.dir.path());
+}
+
 // Two applications whose scenarios share their names: each has pictures,
-// maps and binding pages of its own, every link of a page of one leads to
-// a page of the same application (or to a shared page), and the entry
-// page reaches every page written.
+// maps and binding pages of its own, named after it, and an entry page
+// links them.
 TEST(HtmlEndToEndTest, TwoApplicationsHaveTheirOwnPagesAndAnEntryPage)
 {
     ExampleRun example;
-    for (const char *f : {"two-apps.opt", "audio-app.xml"})
-        writeFile(example.dir.file(f), readFile(dataPath(std::string("html/") + f)));
-    testutil::RunResult r = runProgram({"--settings", "two-apps.opt", "--html"}, example.dir.path());
+    testutil::RunResult r = runWith(example, "two-apps.opt", {"two-apps.opt", "audio-app.xml"});
     EXPECT_EQ(r.err.find("[WARNING] Picture"), std::string::npos) << r.err;
 
     const std::string html = example.dir.file("html");
@@ -231,41 +269,41 @@ TEST(HtmlEndToEndTest, TwoApplicationsHaveTheirOwnPagesAndAnEntryPage)
         EXPECT_TRUE(sitecheck::isPng(html + "/" + picture)) << picture;
     EXPECT_FALSE(testutil::fileExists(html + "/platform-bindings.html"));
     EXPECT_FALSE(testutil::fileExists(html + "/fsm.png"));
+    expectApplicationsApart(site);
 
-    std::set<std::string> all;
-    for (const auto &[name, page] : site.pages)
-        all.insert(name);
-    EXPECT_EQ(sitecheck::reachable(site, "index.html"), all);
-
-    std::map<std::string, std::string> applicationOfPicture;
+    // The drawings are each application's own: no area names an actor of
+    // the other.
     for (const auto &[name, page] : site.pages)
     {
-        SCOPED_TRACE(name);
-        const std::string application = applicationOf(page);
-        if (application.empty())
-            continue;
-        for (const std::string &link : page.links)
-        {
-            const std::string target = sitecheck::targetPage(name, link);
-            auto t = site.pages.find(target);
-            if (t != site.pages.end() && !applicationOf(t->second).empty())
-                EXPECT_EQ(applicationOf(t->second), application) << link;
-        }
-        for (const std::string &picture : page.pictures)
-        {
-            auto [known, isNew] = applicationOfPicture.emplace(picture, application);
-            EXPECT_EQ(known->second, application) << picture;
-        }
-        // The drawings are this application's: no area names an actor of
-        // the other.
-        const bool video = application == "application-graph-video.html";
+        const bool video = applicationOf(page) == "application-graph-video.html";
         for (const auto &[map, areas] : page.areas)
             for (const auto &[href, title] : areas)
                 for (const char *other : video ? std::vector<const char *>{"mic", "enc", "spk"}
                                                : std::vector<const char *>{"src", "flt", "snk"})
-                    EXPECT_EQ(title.find(other), std::string::npos) << map << " " << title;
+                    EXPECT_EQ(title.find(other), std::string::npos) << name << " " << map << " " << title;
     }
-    EXPECT_FALSE(applicationOfPicture.empty());
+}
+
+// The same application twice: its second pages and pictures get "~2".
+TEST(HtmlEndToEndTest, TheSameApplicationTwiceHasTwoSetsOfPages)
+{
+    ExampleRun example;
+    writeFile(example.dir.file("twice.opt"),
+              testutil::settingsText("<platformType type=\"Virtual\"/>"
+                                     "<maxNrBindingsTileBindingAlgo n=\"2\"/>"
+                                     "<architectureGraph file=\"examples/example-arch.xml\"/>"
+                                     "<applicationGraph file=\"examples/example-app.xml\"/>"
+                                     "<applicationGraph file=\"examples/example-app.xml\"/>"));
+    runProgram({"--settings", "twice.opt", "--html"}, example.dir.path());
+    const std::string html = example.dir.file("html");
+    sitecheck::Site site = sitecheck::checkSite(html);
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
+    for (const char *page : {"application-graph-video.html", "application-graph-video~2.html",
+                             "platform-bindings-video.html", "platform-bindings-video~2.html",
+                             "platform-binding-video-initial~2.html"})
+        EXPECT_TRUE(site.pages.count(page)) << page;
+    EXPECT_TRUE(sitecheck::isPng(html + "/scenario-graph-video-high~2.png"));
+    expectApplicationsApart(site);
 }
 
 // The pages are valid XHTML 1.0 Strict, checked against the W3C document
@@ -278,12 +316,10 @@ TEST(HtmlEndToEndTest, PagesAreValidXhtml)
     if (!testutil::fileExists(catalog) || !testutil::fileExists(xmllint))
         GTEST_SKIP() << "needs the packages w3c-sgml-lib and libxml2-utils";
     ExampleRun example;
-    writeFile(example.dir.file("two-apps.opt"), readFile(dataPath("html/two-apps.opt")));
-    writeFile(example.dir.file("audio-app.xml"), readFile(dataPath("html/audio-app.xml")));
     for (const char *settings : {"examples/ryvo.opt", "two-apps.opt"})
     {
         SCOPED_TRACE(settings);
-        runProgram({"--settings", settings, "--html"}, example.dir.path());
+        runWith(example, settings, {"two-apps.opt", "audio-app.xml"});
         ScopedEnv catalogs("XML_CATALOG_FILES", catalog);
         size_t pages = 0;
         for (const std::string &page : sitecheck::listDirectory(example.dir.file("html")))
