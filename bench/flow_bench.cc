@@ -5,9 +5,7 @@
 // each iteration builds the design element and runs a new flow on it.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -15,7 +13,6 @@
 
 #include "base/exception/exception.h"
 #include "base/log/log.h"
-#include "base/tempfile/tempfile.h"
 #include "base/xml/xml.h"
 #include "bench_graphs.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
