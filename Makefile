@@ -18,9 +18,10 @@ build: prerequisites
 
 # The tests also use Boost Graph (header-only) as an independent oracle,
 # and build the benchmark programs, each of which runs once on its
-# smallest case (bench/README.md).
+# smallest case (bench/README.md), and xmllint with the W3C document type
+# definitions to validate the pages.
 test:
-	@scripts/prerequisites.sh libboost-graph-dev libbenchmark-dev
+	@scripts/prerequisites.sh libboost-graph-dev libbenchmark-dev libxml2-utils w3c-sgml-lib
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRYVO_SANITIZE=ON -DRYVO_BENCH=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)

@@ -1,16 +1,20 @@
-// Generated graphs and the file mode of the benchmark programs.
+// Generated graphs and designs and the file mode of the benchmark programs.
 #include "bench_graphs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/exception/exception.h"
+#include "base/tempfile/tempfile.h"
 #include "base/time/time.h"
 #include "base/xml/xml.h"
 
@@ -202,6 +206,21 @@ int benchmarkMain(int argc, char **argv, const Analysis &analysis)
     return benchmarkMain(argc, argv, [&](const std::vector<std::string> &files) {
         return measureFiles(files, analysis);
     });
+}
+
+// A document read from the text through a temporary file.
+CXmlDocumentPtr documentOf(const std::string &text)
+{
+    CString file = tempFileName(std::filesystem::temp_directory_path().string(), "ryvo_bench_flow");
+    {
+        std::ofstream out(file);
+        out << text;
+    }
+    CXmlDocumentPtr doc(CLoadDocument(file));
+    std::remove(file.c_str());
+    if (!doc)
+        throw CException("Generated document is not well-formed.");
+    return doc;
 }
 
 } // namespace ryvobench

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/xml/xml.h"
 #include "sdf/base/timed/graph.h"
 
 namespace ryvobench
@@ -67,6 +68,10 @@ int benchmarkMain(int argc, char **argv, const FileMode &fileMode);
 // file was measured, else 1.
 typedef std::function<std::function<Measurement()>(const std::string &file)> FilePreparation;
 int measureEachFile(const std::vector<std::string> &files, const FilePreparation &prepare);
+
+// The document of the text (read through a temporary file); throws
+// CException when it is not well-formed.
+CXmlDocumentPtr documentOf(const std::string &text);
 
 } // namespace ryvobench
 

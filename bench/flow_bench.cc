@@ -7,9 +7,7 @@
 // Smallest case: ^BM_FlowExample/
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -17,8 +15,8 @@
 
 #include "base/exception/exception.h"
 #include "base/log/log.h"
-#include "base/tempfile/tempfile.h"
 #include "base/xml/xml.h"
+#include "bench_graphs.h"
 #include "flow_inputs.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
 #include "tools/process.h"
@@ -27,21 +25,6 @@ namespace
 {
 
 const std::string examplesDir = std::filesystem::path(__FILE__).parent_path().string() + "/../examples";
-
-// A document read from the text through a temporary file.
-CXmlDocumentPtr documentOf(const std::string &text)
-{
-    CString file = tempFileName(std::filesystem::temp_directory_path().string(), "ryvo_bench_flow");
-    {
-        std::ofstream out(file);
-        out << text;
-    }
-    CXmlDocumentPtr doc(CLoadDocument(file));
-    std::remove(file.c_str());
-    if (!doc)
-        throw CException("Generated document is not well-formed.");
-    return doc;
-}
 
 CXmlDocumentPtr documentFile(const std::string &file)
 {
@@ -107,10 +90,9 @@ BENCHMARK(BM_FlowExample)->ArgName("varnel")->Arg(0)->Arg(1)->Unit(benchmark::kM
 // platform type, 0 for Virtual.
 void BM_FlowRing(benchmark::State &state)
 {
-    CXmlDocumentPtr app =
-        documentOf(ryvobench::ringApplication((unsigned int)state.range(0), (unsigned int)state.range(1)));
-    CXmlDocumentPtr arch =
-        documentOf(ryvobench::meshArchitecture((unsigned int)state.range(2), (unsigned int)state.range(2)));
+    using namespace ryvobench;
+    CXmlDocumentPtr app = documentOf(ringApplication((unsigned int)state.range(0), (unsigned int)state.range(1)));
+    CXmlDocumentPtr arch = ryvobench::documentOf(meshArchitecture((unsigned int)state.range(2), (unsigned int)state.range(2)));
     runFlows(state, app.get(), arch.get(), state.range(3) == 1);
 }
 BENCHMARK(BM_FlowRing)
@@ -131,9 +113,9 @@ BENCHMARK(BM_FlowRing)
 void BM_FlowChordRing(benchmark::State &state)
 {
     const unsigned int n = static_cast<unsigned int>(state.range(0));
-    CXmlDocumentPtr app = documentOf(ryvobench::chordRingApplication(ryvobench::makeChordRing(n, n / 4, 0, 2, 4, 1), 0,
+    CXmlDocumentPtr app = ryvobench::documentOf(ryvobench::chordRingApplication(ryvobench::makeChordRing(n, n / 4, 0, 2, 4, 1), 0,
                                                                      ryvobench::chordRingConstraint));
-    CXmlDocumentPtr arch = documentOf(ryvobench::fullyConnectedArchitecture(4));
+    CXmlDocumentPtr arch = ryvobench::documentOf(ryvobench::fullyConnectedArchitecture(4));
     runFlows(state, app.get(), arch.get(), state.range(1) == 1);
 }
 BENCHMARK(BM_FlowChordRing)->ArgNames({"n", "varnel"})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);

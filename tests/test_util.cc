@@ -92,6 +92,14 @@ std::string drain(int fd)
 RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
                      const std::string &input, const std::function<void()> &inChild)
 {
+    std::vector<std::string> command{programPath()};
+    command.insert(command.end(), args.begin(), args.end());
+    return runCommand(command, workDir, input, inChild);
+}
+
+RunResult runCommand(const std::vector<std::string> &command, const std::string &workDir,
+                     const std::string &input, const std::function<void()> &inChild)
+{
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe))
         throw std::runtime_error("pipe failed");
@@ -109,13 +117,11 @@ RunResult runProgram(const std::vector<std::string> &args, const std::string &wo
             _exit(127);
         if (inChild)
             inChild();
-        std::string prog = programPath();
         std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(prog.c_str()));
-        for (const std::string &a : args)
+        for (const std::string &a : command)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(inPipe[0]);

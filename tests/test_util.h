@@ -51,6 +51,9 @@ struct RunResult
 // to change its process state (close a standard stream, set a limit).
 RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
                      const std::string &input = "", const std::function<void()> &inChild = {});
+// The same for another program: `command` is its path and its arguments.
+RunResult runCommand(const std::vector<std::string> &command, const std::string &workDir,
+                     const std::string &input = "", const std::function<void()> &inChild = {});
 
 // The message of the CException that f throws; "" when it throws none.
 std::string errorOf(const std::function<void()> &f);

@@ -10,6 +10,7 @@
 #include "base/exception/exception.h"
 #include "base/log/log.h"
 #include "base/time/time.h"
+#include "fsmsadf/output/html/html.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
 #include "tools/settings.h"
 
@@ -114,6 +115,9 @@ bool processInputs(std::ostream &out)
     // One file per application only when several share one output name.
     const bool filePerApplication = !settings.outputFile.empty() && settings.applicationGraphFiles.size() > 1;
 
+    // With several applications their pages carry their names.
+    FSMSADF::HtmlRun htmlRun(settings.applicationGraphFiles.size() > 1);
+
     CXmlNodePtr carriedUsage;
     for (const CString &file : settings.applicationGraphFiles)
     {
@@ -125,7 +129,7 @@ bool processInputs(std::ostream &out)
         applicationDoc.reset();
 
         CString htmlError;
-        CXmlNodePtr result(runFlow(design.get(), settings.html, &htmlError));
+        CXmlNodePtr result(runFlow(design.get(), settings.html, &htmlError, &htmlRun));
         if (!result)
         {
             if (!htmlError.empty())
@@ -159,7 +163,7 @@ bool processInputs(std::ostream &out)
     return true;
 }
 
-CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError)
+CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError, FSMSADF::HtmlRun *htmlRun)
 {
     std::unique_ptr<FSMSADF::RyvoFlowBase> flow = createFlow(globalSettings.platformType);
     if (globalSettings.step)
@@ -181,7 +185,7 @@ CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError)
         // lose it, so the caller gets both when it asks for the error.
         try
         {
-            flow->writeHtml("html");
+            flow->writeHtml("html", htmlRun);
         }
         catch (const CException &e)
         {

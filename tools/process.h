@@ -10,6 +10,11 @@
 #include "base/xml/xml.h"
 #include "tools/settings.h"
 
+namespace FSMSADF
+{
+class HtmlRun;
+}
+
 // True when every flow completed; the applications after a flow that did
 // not complete are not run. Errors are thrown as CException.
 bool processInputs(std::ostream &out);
@@ -19,7 +24,8 @@ bool processInputs(std::ostream &out);
 // caller, or null when the flow did not complete. An error of the pages is
 // thrown, or, with `htmlError` given, stored there (the result is returned
 // all the same) for the caller to report once the result is written.
-CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError = nullptr);
+// `htmlRun` is what the pages of the run's applications share.
+CXmlNode *runFlow(CXmlNode *design, bool html, CString *htmlError = nullptr, FSMSADF::HtmlRun *htmlRun = nullptr);
 
 // The steps of processInputs around the flow.
 

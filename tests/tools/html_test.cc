@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,37 +23,10 @@ using testutil::readFile;
 using testutil::runProgram;
 using testutil::TempDir;
 using testutil::writeFile;
+using sitecheck::ScopedEnv;
 
 namespace
 {
-
-// Sets an environment variable for the life of the object (the program
-// run inherits it).
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const std::string &value) : name(name)
-    {
-        if (const char *old = std::getenv(name))
-        {
-            had = true;
-            previous = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (had)
-            setenv(name, previous.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char *name;
-    bool had = false;
-    std::string previous;
-};
 
 // A working directory with the example (settings and documents under
 // "examples/", as the settings name them).
@@ -77,14 +52,6 @@ bool endsWith(const std::string &s, const std::string &end)
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string problems(const sitecheck::Site &site)
-{
-    std::string all;
-    for (const std::string &p : site.problems)
-        all += p + "\n";
-    return all;
-}
-
 TEST(HtmlEndToEndTest, ExamplePagesAreWellFormedAndLinked)
 {
     ExampleRun example;
@@ -96,7 +63,7 @@ TEST(HtmlEndToEndTest, ExamplePagesAreWellFormedAndLinked)
 
     const std::string html = example.dir.file("html");
     sitecheck::Site site = sitecheck::checkSite(html);
-    EXPECT_EQ(problems(site), "");
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
     // The flow's candidates (as far as it gets) have pages of their own.
     std::vector<std::string> pages;
     for (const auto &[name, page] : site.pages)
@@ -128,6 +95,9 @@ TEST(HtmlEndToEndTest, ExamplePagesAreWellFormedAndLinked)
               std::string::npos);
     EXPECT_NE(header.find("<li><a href='platform-graph-example-arch.html'>Platform Graph</a></li>"),
               std::string::npos);
+    // One application has no entry page and keeps the plain names.
+    EXPECT_EQ(header.find("Applications"), std::string::npos);
+    EXPECT_FALSE(testutil::fileExists(html + "/index.html"));
 
     // The drawings link into the pages through their maps.
     const sitecheck::Page &app = site.pages["application-graph-video.html"];
@@ -164,7 +134,7 @@ TEST(HtmlEndToEndTest, HostileNamesStayTextAndInsideTheDirectory)
 
     const std::string html = work.file("html");
     sitecheck::Site site = sitecheck::checkSite(html);
-    EXPECT_EQ(problems(site), "");
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
     EXPECT_GE(site.pages.size(), 4u);
 
     const std::string app = "../app 'q' \"d\" <b>x</b> & $(touch ryvo-pwned1) `touch ryvo-pwned2`/..";
@@ -203,7 +173,7 @@ TEST(HtmlEndToEndTest, WithoutDotThePagesAreWrittenAndTheRunSaysWhy)
 
     const std::string html = example.dir.file("html");
     sitecheck::Site site = sitecheck::checkSite(html, false);
-    EXPECT_EQ(problems(site), "");
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
     EXPECT_GE(site.pages.size(), 4u);
     for (const auto &[name, page] : site.pages)
         EXPECT_TRUE(page.maps.empty()) << name;
@@ -225,6 +195,144 @@ TEST(HtmlEndToEndTest, APageThatCannotBeCreatedIsAnErrorNamingIt)
     if (r.err.find("Failed to complete flow.") == std::string::npos)
     {
         EXPECT_NE(r.out.find("<mapping"), std::string::npos) << r.out;
+    }
+}
+
+// The application a page belongs to: the target of its "Application
+// Graph" link; "" for the pages that every application shares.
+std::string applicationOf(const sitecheck::Page &page)
+{
+    for (const auto &[href, text] : page.textLinks)
+        if (text == "Application Graph")
+            return href;
+    return "";
+}
+
+// Every page of the site is reached from the entry page, every link of a
+// page of one application leads to a page of the same application (or to
+// a page they share), and no picture is shown by two applications.
+void expectApplicationsApart(const sitecheck::Site &site)
+{
+    std::set<std::string> all;
+    for (const auto &[name, page] : site.pages)
+        all.insert(name);
+    EXPECT_EQ(sitecheck::reachable(site, "index.html"), all);
+
+    std::map<std::string, std::string> applicationOfPicture;
+    for (const auto &[name, page] : site.pages)
+    {
+        SCOPED_TRACE(name);
+        const std::string application = applicationOf(page);
+        if (application.empty())
+            continue;
+        for (const std::string &link : page.links)
+        {
+            auto t = site.pages.find(sitecheck::targetPage(name, link));
+            if (t != site.pages.end() && !applicationOf(t->second).empty())
+                EXPECT_EQ(applicationOf(t->second), application) << link;
+        }
+        for (const std::string &picture : page.pictures)
+            EXPECT_EQ(applicationOfPicture.emplace(picture, application).first->second, application) << picture;
+    }
+    EXPECT_FALSE(applicationOfPicture.empty());
+}
+
+// A working directory with the example and the run's settings and
+// documents from tests/data/html.
+testutil::RunResult runWith(ExampleRun &example, const char *settings, const std::vector<const char *> &files)
+{
+    for (const char *f : files)
+        writeFile(example.dir.file(f), readFile(dataPath(std::string("html/") + f)));
+    return runProgram({"--settings", settings, "--html"}, example.dir.path());
+}
+
+// Two applications whose scenarios share their names: each has pictures,
+// maps and binding pages of its own, named after it, and an entry page
+// links them.
+TEST(HtmlEndToEndTest, TwoApplicationsHaveTheirOwnPagesAndAnEntryPage)
+{
+    ExampleRun example;
+    testutil::RunResult r = runWith(example, "two-apps.opt", {"two-apps.opt", "audio-app.xml"});
+    EXPECT_EQ(r.err.find("[WARNING] Picture"), std::string::npos) << r.err;
+
+    const std::string html = example.dir.file("html");
+    sitecheck::Site site = sitecheck::checkSite(html);
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
+    for (const char *page : {"index.html", "application-graph-video.html", "application-graph-audio.html",
+                             "platform-bindings-video.html", "platform-bindings-audio.html",
+                             "platform-binding-video-initial.html", "platform-binding-audio-initial.html",
+                             "platform-graph-example-arch.html"})
+        EXPECT_TRUE(site.pages.count(page)) << page;
+    for (const char *picture : {"fsm-video.png", "fsm-audio.png", "scenario-graph-video-high.png",
+                                "scenario-graph-audio-high.png", "platform-binding-video-low-initial.png",
+                                "platform-binding-audio-low-initial.png", "platform-graph-example-arch.png"})
+        EXPECT_TRUE(sitecheck::isPng(html + "/" + picture)) << picture;
+    EXPECT_FALSE(testutil::fileExists(html + "/platform-bindings.html"));
+    EXPECT_FALSE(testutil::fileExists(html + "/fsm.png"));
+    expectApplicationsApart(site);
+
+    // The drawings are each application's own: no area names an actor of
+    // the other.
+    for (const auto &[name, page] : site.pages)
+    {
+        const bool video = applicationOf(page) == "application-graph-video.html";
+        for (const auto &[map, areas] : page.areas)
+            for (const auto &[href, title] : areas)
+                for (const char *other : video ? std::vector<const char *>{"mic", "enc", "spk"}
+                                               : std::vector<const char *>{"src", "flt", "snk"})
+                    EXPECT_EQ(title.find(other), std::string::npos) << name << " " << map << " " << title;
+    }
+}
+
+// The same application twice: its second pages and pictures get "~2".
+TEST(HtmlEndToEndTest, TheSameApplicationTwiceHasTwoSetsOfPages)
+{
+    ExampleRun example;
+    writeFile(example.dir.file("twice.opt"),
+              testutil::settingsText("<platformType type=\"Virtual\"/>"
+                                     "<maxNrBindingsTileBindingAlgo n=\"2\"/>"
+                                     "<architectureGraph file=\"examples/example-arch.xml\"/>"
+                                     "<applicationGraph file=\"examples/example-app.xml\"/>"
+                                     "<applicationGraph file=\"examples/example-app.xml\"/>"));
+    runProgram({"--settings", "twice.opt", "--html"}, example.dir.path());
+    const std::string html = example.dir.file("html");
+    sitecheck::Site site = sitecheck::checkSite(html);
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
+    for (const char *page : {"application-graph-video.html", "application-graph-video~2.html",
+                             "platform-bindings-video.html", "platform-bindings-video~2.html",
+                             "platform-binding-video-initial~2.html"})
+        EXPECT_TRUE(site.pages.count(page)) << page;
+    EXPECT_TRUE(sitecheck::isPng(html + "/scenario-graph-video-high~2.png"));
+    expectApplicationsApart(site);
+}
+
+// The pages are valid XHTML 1.0 Strict, checked against the W3C document
+// type definitions of the Debian package w3c-sgml-lib, read through its
+// catalog and never from the network.
+TEST(HtmlEndToEndTest, PagesAreValidXhtml)
+{
+    const std::string catalog = "/usr/share/xml/w3c-sgml-lib/schema/dtd/catalog.xml";
+    const std::string xmllint = "/usr/bin/xmllint";
+    if (!testutil::fileExists(catalog) || !testutil::fileExists(xmllint))
+        GTEST_SKIP() << "needs the packages w3c-sgml-lib and libxml2-utils";
+    ExampleRun example;
+    for (const char *settings : {"examples/ryvo.opt", "two-apps.opt"})
+    {
+        SCOPED_TRACE(settings);
+        runWith(example, settings, {"two-apps.opt", "audio-app.xml"});
+        ScopedEnv catalogs("XML_CATALOG_FILES", catalog);
+        size_t pages = 0;
+        for (const std::string &page : sitecheck::listDirectory(example.dir.file("html")))
+        {
+            if (!endsWith(page, ".html"))
+                continue;
+            pages++;
+            testutil::RunResult check =
+                testutil::runCommand({xmllint, "--valid", "--nonet", "--noout", "html/" + page}, example.dir.path());
+            EXPECT_EQ(check.exitCode, 0) << page << "\n" << check.err;
+            EXPECT_EQ(check.err, "") << page;
+        }
+        EXPECT_GE(pages, 5u);
     }
 }
 

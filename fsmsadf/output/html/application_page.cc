@@ -13,6 +13,7 @@ namespace FSMSADF
 void HtmlOutput::writeApplicationGraphPage(const RyvoFlowBase &flow)
 {
     const Graph *g = flow.getApplicationGraph();
+    application = g;
     const CString page = getApplicationGraphPageName(g);
     std::ofstream out;
     openApplicationGraphPage(g, out);
@@ -38,7 +39,7 @@ void HtmlOutput::writeFSMSection(const FSM *fsm, std::ostream &out)
     out << "<h4>FSM</h4>\n";
     CString map;
     drawFSM(fsm, getFSMImageName(), map);
-    writePicture(out, getFSMImageName(), "fsm");
+    writePicture(out, getFSMImageName(), getFSMMapName(fsm), "FSM of " + fsm->getGraph()->getName());
     writeMap(out, map);
 }
 
@@ -52,17 +53,17 @@ void HtmlOutput::writeScenarioSection(Scenario *s, std::ostream &out)
     CString map;
     const CString picture = getScenarioGraphImageName(s);
     drawScenarioGraph(s, sg, picture, map);
-    writePicture(out, picture, scenarioGraphDrawingName(s));
+    writePicture(out, picture, getScenarioGraphMapName(s), "Scenario graph of scenario " + s->getName());
     out << "\n";
     writeMap(out, map);
 
     out << "<p>Actors: ";
     for (const auto &a : sg->getActors())
-        out << "<a href='" << getActorRef(s, a.get(), false) << "'>" << escapeMarkup(a->getName()) << "</a>";
+        out << "<a href='" << getActorRef(s, a.get(), false) << "'>" << escapeMarkup(a->getName()) << "</a> ";
     out << "</p>\n";
     out << "<p>Channels: ";
     for (const auto &c : sg->getChannels())
-        out << "<a href='" << getChannelRef(s, c.get(), false) << "'>" << escapeMarkup(c->getName()) << "</a>";
+        out << "<a href='" << getChannelRef(s, c.get(), false) << "'>" << escapeMarkup(c->getName()) << "</a> ";
     out << "</p>\n";
 
     out << "<h4>Actor properties</h4>\n";

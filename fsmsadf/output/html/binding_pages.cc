@@ -16,10 +16,48 @@ namespace FSMSADF
 
 namespace
 {
-// "<td>v (p%)</td>": the value used and its share of the capacity.
+// "v (p%)": the value used and its share of the capacity; a resource of
+// capacity 0 has no share to show.
+template <class T> void writeUsage(std::ostream &out, T value, double capacity)
+{
+    out << value;
+    if (capacity != 0)
+        out << " (" << double(value) * 100.0 / capacity << "%)";
+}
+
 template <class T> void writeUsageCell(std::ostream &out, T value, double capacity)
 {
-    out << "<td>" << value << " (" << double(value) * 100.0 / capacity << "%)</td>\n";
+    out << "<td>";
+    writeUsage(out, value, capacity);
+    out << "</td>\n";
+}
+
+// The usage of a memory by this application, and what other applications
+// use of it when they use any.
+void writeMemoryUsageCell(std::ostream &out, unsigned int used, unsigned int others, unsigned int size)
+{
+    out << "<td>";
+    writeUsage(out, used, size);
+    if (others != 0)
+    {
+        out << ", other applications: ";
+        writeUsage(out, others, size);
+    }
+    out << "</td>\n";
+}
+
+// Whether the list holds a record of the scenario placed in the memory
+// for the component, as `of` gives it.
+template <class Bindings, class Component, class Of>
+bool placedIn(const Bindings &bindings, Scenario *s, const Memory *m, const Component *c, Of of)
+{
+    auto list = bindings.find(s);
+    if (list == bindings.end())
+        return false;
+    for (const auto &record : list->second)
+        if (record.memory == m && of(record) == c)
+            return true;
+    return false;
 }
 
 template <class Map, class Key> void writeQuantityCell(std::ostream &out, const Map &quantities, const Key *key)
@@ -48,6 +86,7 @@ void HtmlOutput::writePlatformBindingsPage(const RyvoFlowBase &flow)
     for (Scenario *s : g->getScenarios())
         repetitionVectors[s] = computeScenarioRepetitionVector(scenarioGraphOf(s), s);
 
+    application = g;
     const CString page = getPlatformBindingsPageName();
     std::ofstream out;
     openPlatformBindingsPage(out);
@@ -113,6 +152,7 @@ void HtmlOutput::writePlatformBindingPage(PlatformBinding *b, const RyvoFlowBase
 {
     const Graph *g = b->getApplicationGraph();
     const PlatformGraph *pg = b->getPlatformGraph();
+    application = flow.getApplicationGraph();
     const CString page = getPlatformBindingPageName(b);
     std::ofstream out;
     openPlatformBindingPage(b, out);
@@ -140,6 +180,16 @@ void HtmlOutput::writePlatformBindingPage(PlatformBinding *b, const RyvoFlowBase
         }
     out << "</table>\n<br/>\n";
     writeTableHeader(out, {"Memory", "Usage"});
+    for (const auto &tb : b->getTileBindings())
+        if (const MemoryBinding *mb = tb->getMemoryBinding())
+            for (const auto &m : *mb->getMemories())
+            {
+                out << "<tr>\n"
+                    << resourceCell(tb->getTile(), getMemoryRef(m.get(), false), m->getName(), "td") << "\n";
+                writeMemoryUsageCell(out, mb->getMaxAllocatedMemorySize(m.get()),
+                                     mb->getMemorySizeUsedForOtherGraphs(m.get()), m->getSize());
+                out << "</tr>\n";
+            }
     out << "</table>\n<br/>\n";
     writeTableHeader(out, {"Network interface", "#Incoming", "Bandwidth in", "#Outgoing", "Bandwidth out"});
     for (const auto &tb : b->getTileBindings())
@@ -173,7 +223,8 @@ void HtmlOutput::writePlatformBindingScenario(Scenario *s, PlatformBinding *b, s
     CString map;
     const CString picture = getPlatformBindingImageName(s, b);
     drawPlatformBinding(s, b, picture, map);
-    writePicture(out, picture, platformBindingDrawingName(s, b));
+    writePicture(out, picture, getPlatformBindingMapName(s, b),
+                 "Platform binding " + b->getName() + " in scenario " + s->getName());
     out << "\n";
     writeMap(out, map);
 
@@ -203,7 +254,31 @@ void HtmlOutput::writePlatformBindingScenario(Scenario *s, PlatformBinding *b, s
         }
     out << "</table>\n<br/>\n";
 
+    // Per memory what the scenario places in it: the actors' memory needs
+    // and the channels' buffers.
     writeTableHeader(out, {"Memory", "Usage", "Actors", "Channels"});
+    for (const auto &tb : b->getTileBindings())
+        if (MemoryBinding *mb = tb->getMemoryBinding())
+            for (const auto &m : *mb->getMemories())
+            {
+                out << "<tr>\n"
+                    << resourceCell(tb->getTile(), getMemoryRef(m.get(), false), m->getName(), "td") << "\n";
+                writeMemoryUsageCell(out, mb->getAllocatedMemorySize(s, m.get()),
+                                     mb->getMemorySizeUsedForOtherGraphs(m.get()), m->getSize());
+                out << "<td>";
+                for (const auto &a : sg->getActors())
+                    if (placedIn(mb->getActorBindings(), s, m.get(), a.get(),
+                                 [](const MemoryBinding::ActorBinding &r) { return r.actor; }))
+                        out << "<a href='" << getActorRef(s, a.get(), false) << "'>" << escapeMarkup(a->getName())
+                            << "</a> ";
+                out << "</td>\n<td>";
+                for (const auto &c : sg->getChannels())
+                    if (placedIn(mb->getChannelBindings(), s, m.get(), c.get(),
+                                 [](const MemoryBinding::ChannelBinding &r) { return r.channel; }))
+                        out << "<a href='" << getChannelRef(s, c.get(), false) << "'>" << escapeMarkup(c->getName())
+                            << "</a> ";
+                out << "</td>\n</tr>\n";
+            }
     out << "</table>\n<br/>\n";
 
     writeTableHeader(out, {"Network interface", "#Incoming", "Bandwidth in", "Channels in", "#Outgoing",

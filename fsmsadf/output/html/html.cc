@@ -1,27 +1,80 @@
 // HtmlOutput: the frame shared by all pages (files, header, style sheet,
-// footer) and the builders of file names and references.
+// footer), the builders of file names, references and map names, and the
+// entry page of a run of several applications.
 #include "fsmsadf/output/html/html.h"
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <string>
+
 #include "base/exception/exception.h"
 #include "fsmsadf/output/html/escape.h"
+#include "fsmsadf/output/html/painter.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
 
 namespace FSMSADF
 {
 
-HtmlOutput::HtmlOutput() : outputDirectory("html")
+namespace
 {
+// The key of a model component (or a pair) in a table of names: its kind
+// and identity, which stays the same while the model lives.
+std::string key(const char *kind, const void *a, const void *b = nullptr)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s/%p/%p", kind, a, b);
+    return text;
+}
+
+const PlatformGraph *platformGraphOf(const Tile *t)
+{
+    return static_cast<const PlatformGraph *>(t->getParent());
+}
+
+// The closing lines of every page.
+const char *const footerLines = "    </div>\n</div>\n</body>\n</html>\n";
+} // namespace
+
+HtmlRun::HtmlRun(bool severalApplications) : severalApplications(severalApplications)
+{
+    fileNames.reserve("index.html");
+}
+
+HtmlOutput::HtmlOutput() : outputDirectory("html"), ownRun(std::make_unique<HtmlRun>())
+{
+    run = ownRun.get();
+    outputNumber = run->newOutput();
 }
 
 HtmlOutput::~HtmlOutput() = default;
 
+void HtmlOutput::setRun(HtmlRun *r)
+{
+    run = r ? r : ownRun.get();
+    outputNumber = run->newOutput();
+    pages.clear();
+}
+
 void HtmlOutput::writeAll(const RyvoFlowBase &flow)
 {
+    application = flow.getApplicationGraph();
+    planPictures(flow);
     writeApplicationGraphPage(flow);
     writePlatformGraphPage(flow);
     writePlatformBindingsPage(flow);
+    painter.reset();
+    if (!run->hasSeveralApplications())
+        return;
+    HtmlRun::Application a;
+    a.name = application->getName();
+    a.applicationGraphPage = getApplicationGraphPageName(application);
+    a.platformGraphPage = getPlatformGraphPageName(flow.getPlatformGraph());
+    a.platformBindingsPage = getPlatformBindingsPageName();
+    for (const auto &b : flow.getPlatformBindings())
+        a.platformBindingPages.emplace_back(b->getName(), getPlatformBindingPageName(b.get()));
+    run->addApplication(a);
+    writeEntryPage();
 }
 
 void HtmlOutput::makeDirectory()
@@ -67,126 +120,279 @@ void HtmlOutput::openPlatformBindingsPage(std::ofstream &out)
     openOutputFile(getPlatformBindingsPageName(), out);
 }
 
-// File names.
+// File names. Each is given once, from the run's table, so that no two
+// pages or pictures of the run share a file; the platform graph's page and
+// picture are shared by the applications of the run, whose flows read the
+// same architecture.
+
+CString HtmlOutput::fileName(const std::string &k, const CString &stem, const char *extension, bool shared) const
+{
+    const std::string owner = shared ? std::string("shared") : std::to_string(outputNumber);
+    return run->getFileNames().give(owner + "/" + k, stem, extension);
+}
+
+CString HtmlOutput::applicationPart(const Graph *g) const
+{
+    return run->hasSeveralApplications() && g ? fileNamePart(g->getName()) + "-" : CString();
+}
+
+CString HtmlOutput::applicationMapPart(const Graph *g) const
+{
+    return run->hasSeveralApplications() && g ? dotGraphNamePart(g->getName()) + "_" : CString();
+}
 
 CString HtmlOutput::getApplicationGraphPageName(const Graph *g) const
 {
-    return "application-graph-" + fileNamePart(g->getName()) + ".html";
+    return fileName(key("application", g), "application-graph-" + fileNamePart(g->getName()), ".html");
 }
 
 CString HtmlOutput::getPlatformGraphPageName(const PlatformGraph *pg) const
 {
-    return "platform-graph-" + fileNamePart(pg->getName()) + ".html";
+    return fileName("platform-graph/" + pg->getName(), "platform-graph-" + fileNamePart(pg->getName()), ".html",
+                    true);
 }
 
 CString HtmlOutput::getPlatformBindingsPageName() const
 {
-    return "platform-bindings.html";
+    const CString part = applicationPart(application);
+    return fileName("platform-bindings", part.empty() ? CString("platform-bindings") :
+                                                        "platform-bindings-" + part.substr(0, part.size() - 1),
+                    ".html");
 }
 
 CString HtmlOutput::getPlatformBindingPageName(const PlatformBinding *b) const
 {
-    return "platform-binding-" + fileNamePart(b->getName()) + ".html";
+    return fileName(key("binding", b),
+                    "platform-binding-" + applicationPart(b->getApplicationGraph()) + fileNamePart(b->getName()),
+                    ".html");
 }
 
 CString HtmlOutput::getScenarioGraphImageName(const Scenario *s) const
 {
-    return "scenario-graph-" + fileNamePart(s->getName()) + ".png";
+    return fileName(key("scenario-picture", s),
+                    "scenario-graph-" + applicationPart(s->getGraph()) + fileNamePart(s->getName()), ".png");
 }
 
 CString HtmlOutput::getFSMImageName() const
 {
-    return "fsm.png";
+    const CString part = applicationPart(application);
+    return fileName("fsm-picture", part.empty() ? CString("fsm") : "fsm-" + part.substr(0, part.size() - 1),
+                    ".png");
 }
 
 CString HtmlOutput::getPlatformGraphImageName(const PlatformGraph *pg) const
 {
-    return "platform-graph-" + fileNamePart(pg->getName()) + ".png";
+    return fileName("platform-graph-picture/" + pg->getName(), "platform-graph-" + fileNamePart(pg->getName()),
+                    ".png", true);
 }
 
 CString HtmlOutput::getPlatformBindingImageName(const Scenario *s, const PlatformBinding *b) const
 {
-    return "platform-binding-" + fileNamePart(s->getName()) + "-" + fileNamePart(b->getName()) + ".png";
+    return fileName(key("binding-picture", s, b),
+                    "platform-binding-" + applicationPart(b->getApplicationGraph()) + fileNamePart(s->getName()) +
+                        "-" + fileNamePart(b->getName()),
+                    ".png");
 }
 
-// References. Anchors are built from fileNamePart too, so they hold only
-// characters that need no escaping in an attribute; links URL-encode both
-// the page and the anchor, which a browser decodes before it looks for the
-// anchor.
+// Anchors and maps. The wanted names are built from fileNamePart, so they
+// hold only characters that need no escaping in an attribute; links
+// URL-encode both the page and the anchor, which a browser decodes before
+// it looks for the anchor. Each page's names are given in the order in
+// which the page writes them, so where two collide the later one gets the
+// suffix; the links of every page then use the names so given.
 
 CString HtmlOutput::link(const CString &page, const CString &anchor)
 {
     return urlEncode(page) + "#" + urlEncode(anchor);
 }
 
+UniqueNames *HtmlOutput::newPage(const CString &page, bool &isNew) const
+{
+    std::unique_ptr<UniqueNames> &names = pages[page];
+    isNew = !names;
+    if (isNew)
+    {
+        names = std::make_unique<UniqueNames>();
+        names->reserve("top");
+    }
+    return names.get();
+}
+
+namespace
+{
+CString scenarioAnchor(const Scenario *s)
+{
+    return "sc-" + fileNamePart(s->getName());
+}
+
+CString tileAnchor(const Tile *t)
+{
+    return "tile-" + fileNamePart(t->getName());
+}
+} // namespace
+
+// A page's table is made on the first question for one of its names and
+// then filled in page order by the getters below, which find it made.
+
+UniqueNames &HtmlOutput::applicationGraphPageNames(const Graph *g) const
+{
+    bool isNew;
+    UniqueNames &names = *newPage(getApplicationGraphPageName(g), isNew);
+    if (!isNew)
+        return names;
+    if (g->getFSM())
+        getFSMMapName(g->getFSM());
+    for (const Scenario *s : g->getScenarios())
+    {
+        getScenarioRef(s, true);
+        getScenarioGraphMapName(s);
+        if (const ScenarioGraph *sg = s->getScenarioGraph())
+        {
+            for (const auto &a : sg->getActors())
+                getActorRef(s, a.get(), true);
+            for (const auto &c : sg->getChannels())
+                getChannelRef(s, c.get(), true);
+        }
+    }
+    return names;
+}
+
+UniqueNames &HtmlOutput::platformGraphPageNames(const PlatformGraph *pg) const
+{
+    bool isNew;
+    UniqueNames &names = *newPage(getPlatformGraphPageName(pg), isNew);
+    if (!isNew)
+        return names;
+    getPlatformGraphMapName(pg);
+    for (const auto &t : pg->getTiles())
+    {
+        getTileRef(t.get(), true);
+        for (const auto &p : t->getProcessors())
+            getProcessorRef(p.get(), true);
+        for (const auto &m : t->getMemories())
+            getMemoryRef(m.get(), true);
+        for (const auto &n : t->getNetworkInterfaces())
+            getNetworkInterfaceRef(n.get(), true);
+    }
+    for (const auto &c : pg->getConnections())
+        getConnectionRef(c.get(), true);
+    return names;
+}
+
+UniqueNames &HtmlOutput::platformBindingPageNames(const PlatformBinding *b) const
+{
+    bool isNew;
+    UniqueNames &names = *newPage(getPlatformBindingPageName(b), isNew);
+    if (!isNew)
+        return names;
+    for (const Scenario *s : b->getApplicationGraph()->getScenarios())
+    {
+        getPlatformBindingScenarioRef(s, b, true);
+        getPlatformBindingMapName(s, b);
+    }
+    return names;
+}
+
 CString HtmlOutput::getScenarioRef(const Scenario *s, bool anchor) const
 {
-    const CString a = "sc-" + fileNamePart(s->getName());
+    const CString a = applicationGraphPageNames(s->getGraph()).give(key("scenario", s), scenarioAnchor(s));
     return anchor ? a : link(getApplicationGraphPageName(s->getGraph()), a);
 }
 
 CString HtmlOutput::getActorRef(const Scenario *s, const Actor *actor, bool anchor) const
 {
-    const CString a = getScenarioRef(s, true) + "-ac-" + fileNamePart(actor->getName());
+    const CString a = applicationGraphPageNames(s->getGraph())
+                          .give(key("actor", s, actor), scenarioAnchor(s) + "-ac-" + fileNamePart(actor->getName()));
     return anchor ? a : link(getApplicationGraphPageName(s->getGraph()), a);
 }
 
 CString HtmlOutput::getChannelRef(const Scenario *s, const Channel *c, bool anchor) const
 {
-    const CString a = getScenarioRef(s, true) + "-ch-" + fileNamePart(c->getName());
+    const CString a = applicationGraphPageNames(s->getGraph())
+                          .give(key("channel", s, c), scenarioAnchor(s) + "-ch-" + fileNamePart(c->getName()));
     return anchor ? a : link(getApplicationGraphPageName(s->getGraph()), a);
 }
 
-namespace
-{
-const PlatformGraph *platformGraphOf(const Tile *t)
-{
-    return static_cast<const PlatformGraph *>(t->getParent());
-}
-} // namespace
-
 CString HtmlOutput::getTileRef(const Tile *t, bool anchor) const
 {
-    const CString a = "tile-" + fileNamePart(t->getName());
-    return anchor ? a : link(getPlatformGraphPageName(platformGraphOf(t)), a);
+    const PlatformGraph *pg = platformGraphOf(t);
+    const CString a = platformGraphPageNames(pg).give(key("tile", t), tileAnchor(t));
+    return anchor ? a : link(getPlatformGraphPageName(pg), a);
 }
 
 CString HtmlOutput::getProcessorRef(const Processor *p, bool anchor) const
 {
-    const Tile *t = p->getTile();
-    const CString a = getTileRef(t, true) + "-proc-" + fileNamePart(p->getName());
-    return anchor ? a : link(getPlatformGraphPageName(platformGraphOf(t)), a);
+    const PlatformGraph *pg = platformGraphOf(p->getTile());
+    const CString a = platformGraphPageNames(pg).give(key("processor", p), tileAnchor(p->getTile()) + "-proc-" +
+                                                                             fileNamePart(p->getName()));
+    return anchor ? a : link(getPlatformGraphPageName(pg), a);
 }
 
 CString HtmlOutput::getMemoryRef(const Memory *m, bool anchor) const
 {
-    const Tile *t = m->getTile();
-    const CString a = getTileRef(t, true) + "-mem-" + fileNamePart(m->getName());
-    return anchor ? a : link(getPlatformGraphPageName(platformGraphOf(t)), a);
+    const PlatformGraph *pg = platformGraphOf(m->getTile());
+    const CString a = platformGraphPageNames(pg).give(key("memory", m), tileAnchor(m->getTile()) + "-mem-" +
+                                                                          fileNamePart(m->getName()));
+    return anchor ? a : link(getPlatformGraphPageName(pg), a);
 }
 
 CString HtmlOutput::getNetworkInterfaceRef(const NetworkInterface *n, bool anchor) const
 {
-    const Tile *t = n->getTile();
-    const CString a = getTileRef(t, true) + "-ni-" + fileNamePart(n->getName());
-    return anchor ? a : link(getPlatformGraphPageName(platformGraphOf(t)), a);
+    const PlatformGraph *pg = platformGraphOf(n->getTile());
+    const CString a = platformGraphPageNames(pg).give(key("ni", n), tileAnchor(n->getTile()) + "-ni-" +
+                                                                      fileNamePart(n->getName()));
+    return anchor ? a : link(getPlatformGraphPageName(pg), a);
 }
 
 CString HtmlOutput::getConnectionRef(const Connection *c, bool anchor) const
 {
-    const CString a = "connection-" + fileNamePart(c->getName());
-    return anchor ? a : link(getPlatformGraphPageName(c->getPlatformGraph()), a);
+    const PlatformGraph *pg = c->getPlatformGraph();
+    const CString a = platformGraphPageNames(pg).give(key("connection", c), "connection-" + fileNamePart(c->getName()));
+    return anchor ? a : link(getPlatformGraphPageName(pg), a);
 }
 
 CString HtmlOutput::getPlatformBindingScenarioRef(const Scenario *s, const PlatformBinding *b, bool anchor) const
 {
-    const CString a = "platform-binding-" + fileNamePart(b->getName()) + "-" + fileNamePart(s->getName());
+    const CString a = platformBindingPageNames(b).give(key("scenario", s, b), "platform-binding-" +
+                                                                                  fileNamePart(b->getName()) + "-" +
+                                                                                  fileNamePart(s->getName()));
     return anchor ? a : link(getPlatformBindingPageName(b), a);
+}
+
+CString HtmlOutput::getFSMMapName(const FSM *fsm) const
+{
+    const Graph *g = fsm->getGraph();
+    return applicationGraphPageNames(g).give(
+        key("map", fsm), run->hasSeveralApplications() ? "fsm_" + dotGraphNamePart(g->getName()) : CString("fsm"));
+}
+
+CString HtmlOutput::getScenarioGraphMapName(const Scenario *s) const
+{
+    return applicationGraphPageNames(s->getGraph())
+        .give(key("map", s), scenarioGraphDrawingName(s, applicationMapPart(s->getGraph())));
+}
+
+CString HtmlOutput::getPlatformGraphMapName(const PlatformGraph *pg) const
+{
+    return platformGraphPageNames(pg).give(key("map", pg), platformGraphDrawingName(pg));
+}
+
+CString HtmlOutput::getPlatformBindingMapName(const Scenario *s, const PlatformBinding *b) const
+{
+    return platformBindingPageNames(b).give(key("map", s, b),
+                                            platformBindingDrawingName(s, b, applicationMapPart(b->getApplicationGraph())));
 }
 
 // Header, style sheet and footer.
 
 void HtmlOutput::writeHeader(std::ostream &out, const RyvoFlowBase &flow)
+{
+    writeHeader(out, getApplicationGraphPageName(flow.getApplicationGraph()),
+                getPlatformGraphPageName(flow.getPlatformGraph()), getPlatformBindingsPageName());
+}
+
+void HtmlOutput::writeHeader(std::ostream &out, const CString &applicationGraphPage, const CString &platformGraphPage,
+                             const CString &platformBindingsPage)
 {
     out << "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
            "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>\n"
@@ -194,12 +400,14 @@ void HtmlOutput::writeHeader(std::ostream &out, const RyvoFlowBase &flow)
         << "<head>\n"
         << "    <title>Ryvo</title>\n"
         << "    <meta http-equiv='Content-type' content='text/html;charset=iso-8859-1' />\n"
-        << "    <style>\n";
+        << "    <style type='text/css'>\n";
     writeStyleSheet(out);
+    // The top anchor stands in a block of its own: the body of a strict
+    // page holds blocks only.
     out << "    </style>\n"
         << "</head>\n"
         << "<body>\n"
-        << "<a name='top'></a>\n"
+        << "<div><a name='top'></a></div>\n"
         << "<div id='mainone'>\n"
         << "\n"
         << "    <!-- header -->\n"
@@ -208,16 +416,43 @@ void HtmlOutput::writeHeader(std::ostream &out, const RyvoFlowBase &flow)
         << "\n"
         << "    <!-- navigation -->\n"
         << "    <div id='nav-main'>\n"
-        << "        <ul id='nav-main-list'>\n"
-        << "            <li><a href='" << urlEncode(getApplicationGraphPageName(flow.getApplicationGraph()))
-        << "'>Application Graph</a></li>\n"
-        << "            <li><a href='" << urlEncode(getPlatformGraphPageName(flow.getPlatformGraph()))
-        << "'>Platform Graph</a></li>\n"
-        << "            <li><a href='" << urlEncode(getPlatformBindingsPageName()) << "'>Platform Bindings</a></li>\n"
-        << "        </ul>\n"
+        << "        <ul id='nav-main-list'>\n";
+    auto entry = [&](const CString &page, const char *title) {
+        if (!page.empty())
+            out << "            <li><a href='" << urlEncode(page) << "'>" << title << "</a></li>\n";
+    };
+    if (run->hasSeveralApplications())
+        entry(getEntryPageName(), "Applications");
+    entry(applicationGraphPage, "Application Graph");
+    entry(platformGraphPage, "Platform Graph");
+    entry(platformBindingsPage, "Platform Bindings");
+    out << "        </ul>\n"
         << "    </div>\n"
         << "\n"
         << "    <div id='content'>";
+}
+
+void HtmlOutput::writeEntryPage()
+{
+    const CString page = getEntryPageName();
+    const std::vector<HtmlRun::Application> &applications = run->getApplications();
+    std::ofstream out;
+    openOutputFile(page, out);
+    writeHeader(out, CString(), applications.empty() ? CString() : applications.back().platformGraphPage, CString());
+    out << "<h2>Applications</h2>\n";
+    writeTableHeader(out, {"Application", "Platform bindings"});
+    for (const HtmlRun::Application &a : applications)
+    {
+        out << "<tr>\n";
+        out << "<td><a href='" << urlEncode(a.applicationGraphPage) << "'>" << escapeMarkup(a.name) << "</a></td>\n";
+        out << "<td><a href='" << urlEncode(a.platformBindingsPage) << "'>Summary</a>";
+        for (const auto &[binding, bindingPage] : a.platformBindingPages)
+            out << " <a href='" << urlEncode(bindingPage) << "'>" << escapeMarkup(binding) << "</a>";
+        out << "</td>\n";
+        out << "</tr>\n";
+    }
+    out << "</table>\n" << footerLines;
+    closeOutputFile(page, out);
 }
 
 void HtmlOutput::writeStyleSheet(std::ostream &out)
@@ -309,10 +544,7 @@ void HtmlOutput::writeTableHeader(std::ostream &out, std::initializer_list<const
 
 void HtmlOutput::writeFooter(std::ostream &out, const RyvoFlowBase &)
 {
-    out << "    </div>\n"
-        << "</div>\n"
-        << "</body>\n"
-        << "</html>\n";
+    out << footerLines;
 }
 
 } // namespace FSMSADF

@@ -14,26 +14,32 @@ namespace FSMSADF
 void HtmlOutput::writePlatformGraphPage(const RyvoFlowBase &flow)
 {
     const PlatformGraph *pg = flow.getPlatformGraph();
+    application = flow.getApplicationGraph();
     const CString page = getPlatformGraphPageName(pg);
     std::ofstream out;
     openPlatformGraphPage(pg, out);
-    writeHeader(out, flow);
+    // The page is the same for every application of a run, so with several
+    // it leads to the entry page rather than to one of them.
+    if (run->hasSeveralApplications())
+        writeHeader(out, CString(), page, CString());
+    else
+        writeHeader(out, flow);
     out << "<h2>Platform graph: " << escapeMarkup(pg->getName()) << "</h2>\n";
 
     CString map;
     const CString picture = getPlatformGraphImageName(pg);
     drawPlatformGraph(pg, picture, map);
-    writePicture(out, picture, platformGraphDrawingName(pg));
+    writePicture(out, picture, getPlatformGraphMapName(pg), "Platform graph " + pg->getName());
     out << "\n";
     writeMap(out, map);
 
     out << "<p>Tiles: ";
     for (const auto &t : pg->getTiles())
-        out << "<a href='" << getTileRef(t.get(), false) << "'>" << escapeMarkup(t->getName()) << "</a>";
+        out << "<a href='" << getTileRef(t.get(), false) << "'>" << escapeMarkup(t->getName()) << "</a> ";
     out << "</p>\n";
     out << "<p>Connections: ";
     for (const auto &c : pg->getConnections())
-        out << "<a href='" << getConnectionRef(c.get(), false) << "'>" << escapeMarkup(c->getName()) << "</a>";
+        out << "<a href='" << getConnectionRef(c.get(), false) << "'>" << escapeMarkup(c->getName()) << "</a> ";
     out << "</p>\n";
 
     for (const auto &t : pg->getTiles())

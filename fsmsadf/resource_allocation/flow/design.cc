@@ -63,10 +63,11 @@ void RyvoFlowBase::printState(std::ostream &out) const
     out.flush();
 }
 
-void RyvoFlowBase::writeHtml(const CString &directory)
+void RyvoFlowBase::writeHtml(const CString &directory, HtmlRun *run)
 {
     HtmlOutput html;
     html.setOutputDirectory(directory);
+    html.setRun(run);
     html.writeAll(*this);
 }
 

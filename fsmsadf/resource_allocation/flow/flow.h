@@ -26,6 +26,7 @@ class MemoryDimAlgoVirtualPlatform;
 class TileBindingAlgoVirtualPlatform;
 class MemoryDimAlgoVarnelPlatform;
 class TileBindingAlgoVarnelPlatform;
+class HtmlRun;
 
 class RyvoFlowBase
 {
@@ -53,7 +54,9 @@ public:
     // readXML, writeXML, writeHtml and printState are defined in design.cc.
     void readXML(CXmlNode *designNode);
     void writeXML(CXmlNode *designNode) const;
-    void writeHtml(const CString &directory);
+    // The HTML pages; `run` is what the pages of the run's applications
+    // share (none: a run of this application alone).
+    void writeHtml(const CString &directory, HtmlRun *run = nullptr);
 
     // One member per state; each sets flowState.
     void checkInputDesignFlow();

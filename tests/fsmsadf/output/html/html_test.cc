@@ -4,8 +4,14 @@
 // page that cannot be created.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/xml/xml.h"
 #include "fsmsadf/output/html/html.h"
@@ -94,8 +100,9 @@ TEST(HtmlOutputNames, PagesPicturesAnchorsAndLinks)
     // A name with "/" stays one file in the directory; its links name that
     // file URL-encoded.
     m.small.g.setName("a/b");
-    EXPECT_EQ(html.getApplicationGraphPageName(&m.small.g), "application-graph-a%2Fb.html");
-    EXPECT_EQ(html.getScenarioRef(m.s, false), "application-graph-a%252Fb.html#sc-s-1");
+    HtmlOutput renamed;
+    EXPECT_EQ(renamed.getApplicationGraphPageName(&m.small.g), "application-graph-a%2Fb.html");
+    EXPECT_EQ(renamed.getScenarioRef(m.s, false), "application-graph-a%252Fb.html#sc-s-1");
 }
 
 TEST(HtmlOutputDrawings, DotTexts)
@@ -104,9 +111,13 @@ TEST(HtmlOutputDrawings, DotTexts)
     HtmlOutput html;
     const std::string sg = html.scenarioGraphDot(m.s, m.small.sg);
     EXPECT_EQ(sg.substr(0, sg.find('\n')), "digraph \"scenario_graph_s_1\" {");
-    EXPECT_TRUE(contains(sg, "    \"actor:a-b\" [ label=\"a-b\", href=\"application-graph-g.html#sc-s-1-ac-a-b\" ];\n"));
-    EXPECT_TRUE(contains(sg, "    \"actor:a-b\" -> \"actor:same\" [ label=\"c(3)\" "
+    EXPECT_TRUE(contains(sg, "    \"actor:a-b\" [ label=\"a-b\", id=\"e0\", "
+                             "href=\"application-graph-g.html#sc-s-1-ac-a-b\" ];\n"));
+    EXPECT_TRUE(contains(sg, "    \"actor:a-b\" -> \"actor:same\" [ label=\"c(3)\", id=\"e2\", "
                              "href=\"application-graph-g.html#sc-s-1-ch-c\" ];\n"));
+    // No size that shrinks a large drawing: only the bound below 32,000
+    // pixels a side.
+    EXPECT_TRUE(contains(sg, "    size=\"333,333\";\n"));
 
     // The binding drawing keeps the actor "same" and the tile "same" apart
     // and links the bound actor to its tile.
@@ -115,7 +126,7 @@ TEST(HtmlOutputDrawings, DotTexts)
     EXPECT_TRUE(contains(b, "    \"tile:same\" [ label=\"same\""));
     EXPECT_TRUE(contains(b, "    \"actor:a-b\" -> \"tile:same\" [ style=\"dashed\" ];\n"));
     EXPECT_FALSE(contains(b, "\"actor:same\" -> \"tile:same\""));
-    EXPECT_TRUE(contains(b, "    \"tile:same\" -> \"tile:same\" [ label=\"k\" "
+    EXPECT_TRUE(contains(b, "    \"tile:same\" -> \"tile:same\" [ label=\"k\", id=\"e4\", "
                             "href=\"platform-graph-arch-1.html#connection-k\" ];\n"));
     EXPECT_EQ(b.substr(b.size() - 2), "}\n");
 
@@ -131,11 +142,31 @@ TEST(HtmlOutputDrawings, DotTexts)
     auto *t = new FSMtransition(GraphComponent(q0, 0, "t"));
     t->connect(q0, q1);
     const std::string f = html.fsmDot(fsm);
-    EXPECT_TRUE(contains(f, "\"state:q0\" [ label=\"q0(s-1)\", href=\"application-graph-g.html#sc-s-1\"  "
+    EXPECT_TRUE(contains(f, "\"state:q0\" [ label=\"q0(s-1)\", id=\"e0\", href=\"application-graph-g.html#sc-s-1\", "
                             "shape=\"doublecircle\" ];"));
-    EXPECT_TRUE(contains(f, "\"state:q1\" [ label=\"q1(s2)\", href=\"application-graph-g.html#sc-s2\"  "
+    EXPECT_TRUE(contains(f, "\"state:q1\" [ label=\"q1(s2)\", id=\"e1\", href=\"application-graph-g.html#sc-s2\", "
                             "shape=\"circle\" ];"));
     EXPECT_GT(f.find("\"state:q0\" -> \"state:q1\" [ label=\"t\" ];"), f.find("\"state:q1\" ["));
+
+    // Names of up to 30 characters are drawn whole, longer ones cut to 29
+    // and an ellipsis, counted in characters, not bytes.
+    std::string e30, e31;
+    for (int i = 0; i < 30; i++)
+        e30 += "\xC3\xA9";
+    e31 = e30 + "\xC3\xA9";
+    struct Case
+    {
+        std::string name, drawn;
+    } cases[] = {{std::string(30, 'x'), std::string(30, 'x')},
+                 {std::string(31, 'x'), std::string(29, 'x') + "\xE2\x80\xA6"},
+                 {e30, e30},
+                 {e31, e30.substr(0, 58) + "\xE2\x80\xA6"}};
+    for (const Case &c : cases)
+    {
+        m.same->setName(c.name);
+        HtmlOutput fresh;
+        EXPECT_TRUE(contains(fresh.scenarioGraphDot(m.s, m.small.sg), "[ label=\"" + c.drawn + "\", id=")) << c.name;
+    }
 }
 
 TEST(HtmlOutputDrawings, AHostileNameReachesTheMapOnlyAsText)
@@ -155,14 +186,14 @@ TEST(HtmlOutputDrawings, AHostileNameReachesTheMapOnlyAsText)
     EXPECT_EQ(sitecheck::listDirectory(dir.path()), std::vector<std::string>{"sg.png"});
 }
 
-// The flow of the hostile design, read from its documents with both
-// mappings.
+// The flow of a design read from its documents in tests/data/html with
+// all their mappings (the flow is not run); by default the hostile design.
 struct HostileFlow
 {
-    HostileFlow()
+    explicit HostileFlow(const std::string &name = "hostile")
     {
-        CXmlDocumentPtr app = apptest::loadFile(dataPath("html/hostile-app.xml"));
-        CXmlDocumentPtr arch = apptest::loadFile(dataPath("html/hostile-arch.xml"));
+        CXmlDocumentPtr app = apptest::loadFile(dataPath("html/" + name + "-app.xml"));
+        CXmlDocumentPtr arch = apptest::loadFile(dataPath("html/" + name + "-arch.xml"));
         CXmlNodePtr design(CNewNode("ryvo"));
         CXmlNodePtr appRoot(CGetRootNode(app.get()));
         CXmlNodePtr archRoot(CGetRootNode(arch.get()));
@@ -187,10 +218,7 @@ TEST(HtmlOutputPages, HostileDesignWithTwoBindings)
     html.writeAll(hostile.flow);
 
     sitecheck::Site site = sitecheck::checkSite(out);
-    std::string problems;
-    for (const std::string &p : site.problems)
-        problems += p + "\n";
-    EXPECT_EQ(problems, "");
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
     const std::string hostileBinding = "platform-binding-b%271%2F..%20%3Ci%3E%26.html";
     EXPECT_TRUE(site.pages.count(hostileBinding));
     EXPECT_TRUE(site.pages.count("platform-binding-initial.html"));
@@ -235,6 +263,208 @@ TEST(HtmlOutputPages, APageThatCannotBeCreated)
               0u)
         << error;
     EXPECT_EQ(error.back(), '\'');
+}
+
+// Names that collide once encoded keep the plain name for the first in
+// page order and get "~2" for the later one, however the names are asked
+// for; links then use the names the page gave.
+TEST(HtmlOutputNames, CollisionsGetSuffixesInPageOrder)
+{
+    HostileFlow collide("collide");
+    const Graph *g = collide.flow.getApplicationGraph();
+    const PlatformGraph *pg = collide.flow.getPlatformGraph();
+    const Tile *t = pg->getTile("t");
+    const Tile *tpp = pg->getTile("t-proc-p");
+    Scenario *high = g->getScenario("high");
+    const Actor *src = high->getScenarioGraph()->getActor("src");
+    HtmlOutput html;
+    // Asked last to first: the page order decides all the same.
+    EXPECT_EQ(html.getTileRef(tpp, true), "tile-t-proc-p~2");
+    EXPECT_EQ(html.getProcessorRef(t->getProcessors()[0].get(), true), "tile-t-proc-p");
+    EXPECT_EQ(html.getTileRef(tpp, false), "platform-graph-mesh.html#tile-t-proc-p~2");
+    EXPECT_EQ(html.getScenarioRef(g->getScenario("high-ac-src"), true), "sc-high-ac-src~2");
+    EXPECT_EQ(html.getActorRef(high, src, true), "sc-high-ac-src");
+    EXPECT_EQ(html.getActorRef(high, src, false), "application-graph-collide.html#sc-high-ac-src");
+    struct Case
+    {
+        const char *scenario, *map;
+    } maps[] = {{"s-1", "scenario_graph_s_1"}, {"s_1", "scenario_graph_s_1~2"},
+                {"s.1", "scenario_graph_s_2E1"}, {"s_2E1", "scenario_graph_s_2E1~2"}};
+    for (const Case &c : maps)
+        EXPECT_EQ(html.getScenarioGraphMapName(g->getScenario(c.scenario)), c.map) << c.scenario;
+    EXPECT_EQ(html.getFSMMapName(g->getFSM()), "fsm");
+
+    // The table behind them.
+    UniqueNames names;
+    names.reserve("top");
+    EXPECT_EQ(names.give("a", "x"), "x");
+    EXPECT_EQ(names.give("b", "x"), "x~2");
+    EXPECT_EQ(names.give("c", "x~2"), "x~2~2");
+    EXPECT_EQ(names.give("a", "other"), "x");
+    EXPECT_EQ(names.give("d", "top"), "top~2");
+    EXPECT_EQ(names.give("e", "p", ".png"), "p.png");
+    EXPECT_EQ(names.give("f", "p", ".png"), "p~2.png");
+    EXPECT_EQ(*names.find("f"), "p~2.png");
+    EXPECT_EQ(names.find("g"), nullptr);
+}
+
+// A map drawn for one drawing, made the map of another with the same
+// layout: its name, the ids of its areas and the links of the other.
+TEST(HtmlOutputDrawings, RenameMapGivesTheMapItsPageNamesAndLinks)
+{
+    const CString drawn = "<map id=\"first\" name=\"first\">\n"
+                          "<area shape=\"poly\" id=\"e0\" href=\"a.html#x\" title=\"a &amp; b\" alt=\"\" "
+                          "coords=\"1,2\"/>\n"
+                          "<area shape=\"rect\" id=\"e1-label\" href=\"a.html#y\" title=\"c\" alt=\"\" "
+                          "coords=\"3,4\"/>\n"
+                          "</map>\n";
+    DotDrawing other;
+    other.links = {"b.html#x2", "b.html#y2"};
+    other.titles = {"a & b", "c\xC3\xA9"};
+    EXPECT_EQ(renameMap(drawn, other, "second~2"),
+              "<map id=\"second~2\" name=\"second~2\">\n"
+              "<area shape=\"poly\" id=\"second~2-e0\" href=\"b.html#x2\" title=\"a &amp; b\" alt=\"\" "
+              "coords=\"1,2\"/>\n"
+              "<area shape=\"rect\" id=\"second~2-e1-label\" href=\"b.html#y2\" title=\"c&#233;\" alt=\"\" "
+              "coords=\"3,4\"/>\n"
+              "</map>\n");
+}
+
+// The name of the scenario whose section (between two "<hr/>") holds the
+// position of the page text, "" before the first section.
+std::string sectionAt(const std::string &text, size_t at)
+{
+    const size_t hr = text.rfind("<hr/>", at);
+    if (hr == std::string::npos)
+        return "";
+    const size_t name = text.find("Scenario: ", hr) + 10;
+    return text.substr(name, text.find('<', name) - name);
+}
+
+// Every picture's map links into the section of the picture's own
+// scenario (checked on the application graph page, where the anchors are),
+// and the FSM's state "q(s)" links to the section of s.
+void expectMapsLinkToTheirOwnScenarios(const std::string &dir, const std::string &page, const std::string &appPage)
+{
+    const std::string text = readFile(dir + "/" + page);
+    const std::string app = readFile(dir + "/" + appPage);
+    sitecheck::Page parsed;
+    std::string problem;
+    ASSERT_TRUE(sitecheck::readPage(dir + "/" + page, parsed, problem)) << problem;
+    size_t at = 0;
+    for (const std::string &usemap : parsed.usemaps)
+    {
+        at = text.find("usemap='" + usemap + "'", at);
+        ASSERT_NE(at, std::string::npos) << usemap;
+        const std::string scenario = sectionAt(text, at);
+        for (const auto &[href, title] : parsed.areas[usemap.substr(1)])
+        {
+            if (href.find("#sc-") == std::string::npos)
+                continue;
+            const std::string anchor = "<a name='" + sitecheck::percentDecode(href.substr(href.find('#') + 1)) + "'";
+            const size_t target = app.find(anchor);
+            ASSERT_NE(target, std::string::npos) << href;
+            if (!scenario.empty())
+                EXPECT_EQ(sectionAt(app, target), scenario) << page << " " << usemap << " " << href;
+            else // a state of the FSM, linking to the scenario's own anchor
+                EXPECT_EQ("(" + sectionAt(app, app.find("<h3>", target)) + ")",
+                          title.substr(title.find('(')))
+                    << title << " " << href;
+        }
+    }
+}
+
+// The real dot, found on the search path.
+std::string realDot()
+{
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (size_t begin = 0; begin <= path.size();)
+    {
+        size_t end = path.find(':', begin);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string candidate = path.substr(begin, end - begin) + "/dot";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        begin = end + 1;
+    }
+    return "";
+}
+
+TEST(HtmlOutputPages, CollidingDesign)
+{
+    HostileFlow collide("collide");
+    TempDir dir;
+    // A dot that logs each run before it hands over to the real one.
+    const std::string dot = realDot();
+    ASSERT_NE(dot, "");
+    mkdir(dir.file("bin").c_str(), 0700);
+    testutil::writeFile(dir.file("bin/dot"), "#!/bin/sh\necho \"$*\" >> '" + dir.file("runs") + "'\nexec '" + dot + "' \"$@\"\n");
+    chmod(dir.file("bin/dot").c_str(), 0700);
+    const std::string out = dir.file("html");
+    {
+        sitecheck::ScopedEnv path("PATH", dir.file("bin"));
+        HtmlOutput html;
+        html.setOutputDirectory(out);
+        html.writeAll(collide.flow);
+    }
+
+    sitecheck::Site site = sitecheck::checkSite(out);
+    EXPECT_EQ(sitecheck::problemsOf(site), "");
+    for (const char *page : {"application-graph-collide.html", "platform-binding-initial.html"})
+        expectMapsLinkToTheirOwnScenarios(out, page, "application-graph-collide.html");
+
+    // 14 pictures of 5 layouts: the FSM, the scenario graph (the same in
+    // all six scenarios), the platform graph, the binding in "high" (where
+    // it binds the actors) and in the other five. Each dot run writes both
+    // the picture and the map; the other pictures are copies.
+    std::vector<std::string> runs;
+    for (const CString &run : CString(readFile(dir.file("runs"))).split('\n'))
+        if (!run.empty())
+            runs.push_back(run);
+    EXPECT_EQ(runs.size(), 5u) << readFile(dir.file("runs"));
+    for (const std::string &run : runs)
+    {
+        EXPECT_NE(run.find("-Tpng -o" + out + "/"), std::string::npos) << run;
+        EXPECT_NE(run.find(" -Tcmapx -o"), std::string::npos) << run;
+    }
+    EXPECT_EQ(readFile(out + "/scenario-graph-s_1.png"), readFile(out + "/scenario-graph-high.png"));
+    EXPECT_TRUE(sitecheck::isPng(out + "/platform-binding-s_2E1-initial.png"));
+
+    HtmlOutput names;
+    Scenario *high = collide.flow.getApplicationGraph()->getScenario("high");
+    const std::string drawing = names.scenarioGraphDot(high, high->getScenarioGraph());
+    // "&" is a reference in a DOT label; a long name is cut in the drawing.
+    EXPECT_TRUE(contains(drawing, "label=\"R&amp;amp;D&amp;#65;(0)\"")) << drawing;
+    EXPECT_TRUE(contains(drawing, "label=\"an-actor-whose-name-is-far-to\xE2\x80\xA6\"")) << drawing;
+    const std::string app = readFile(out + "/application-graph-collide.html");
+    // The title of its area (dot's would show "R&DA") is the name as text.
+    EXPECT_TRUE(contains(app, "title=\"R&amp;amp;D&amp;#65;(0)\"")) << app;
+    EXPECT_TRUE(contains(app, ">an-actor-whose-name-is-far-too-long-to-draw-whole</td>"));
+    EXPECT_TRUE(contains(app, "<p>Actors: <a href='application-graph-collide.html#sc-high-ac-src'>src</a> <a "));
+
+    // A resource of capacity 0 shows its usage without a share. Memory m
+    // of tile t (size 1000) holds in "high" the needs of both actors (the
+    // largest, 16, counts) and the buffer of 2 tokens, and 100 are used by
+    // other applications.
+    const std::string binding = readFile(out + "/platform-binding-initial.html");
+    EXPECT_FALSE(contains(binding, "nan")) << binding;
+    EXPECT_TRUE(contains(binding, "t-proc-p</a>.<a href='platform-graph-mesh.html#tile-t-proc-p-ni-ni'>ni</a></td>\n"
+                                  "<td>0</td>\n<td>0</td>\n<td>0</td>\n<td>0</td>\n"));
+    const std::string memory = "<td><a href='platform-graph-mesh.html#tile-t'>t</a>."
+                               "<a href='platform-graph-mesh.html#tile-t-mem-m'>m</a></td>\n";
+    const std::string used = "<td>18 (1.8%), other applications: 100 (10%)</td>\n";
+    const size_t overall = binding.find("<th>Memory</th>\n<th>Usage</th>\n</tr>\n<tr>\n" + memory + used);
+    EXPECT_NE(overall, std::string::npos) << binding;
+    const size_t inHigh = binding.find(memory + used, binding.find("<h4>Scenario: high</h4>"));
+    ASSERT_NE(inHigh, std::string::npos);
+    const std::string placed = "<td><a href='application-graph-collide.html#sc-high-ac-src'>src</a> "
+                               "<a href='application-graph-collide.html#sc-high-ac-an-actor-whose-name-is-far-too-"
+                               "long-to-draw-whole'>an-actor-whose-name-is-far-too-long-to-draw-whole</a> </td>\n"
+                               "<td><a href='application-graph-collide.html#sc-high-ch-R%2526amp%253BD%2526%252365"
+                               "%253B'>R&amp;amp;D&amp;#65;</a> </td>\n";
+    EXPECT_EQ(binding.substr(inHigh + memory.size() + used.size(), placed.size()), placed);
+    EXPECT_TRUE(contains(binding, memory + "<td>0 (0%), other applications: 100 (10%)</td>\n<td></td>\n<td></td>\n"));
 }
 
 } // namespace

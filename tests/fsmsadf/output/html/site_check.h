@@ -2,8 +2,9 @@
 // end-to-end tests of the HTML output: every page must be well-formed XML
 // (parsed without loading the DTD and without the network), every link and
 // picture must stay in the directory and resolve, every fragment must name
-// an anchor on its page, every usemap a map on the same page, and every
-// picture must be a PNG file. Header-only, as two test programs use it.
+// an anchor on its page, every usemap a map on the same page, map names and
+// ids must be unique on their page, and every picture must be a PNG file.
+// Header-only, as two test programs use it.
 #ifndef RYVO_TESTS_FSMSADF_OUTPUT_HTML_SITE_CHECK_H
 #define RYVO_TESTS_FSMSADF_OUTPUT_HTML_SITE_CHECK_H
 
@@ -13,6 +14,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -24,6 +26,36 @@
 namespace sitecheck
 {
 
+// Sets an environment variable for the life of the object (programs run
+// meanwhile inherit it).
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const std::string &value) : name(name)
+    {
+        if (const char *old = std::getenv(name))
+        {
+            had = true;
+            previous = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (had)
+            setenv(name, previous.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *name;
+    bool had = false;
+    std::string previous;
+};
+
 struct Page
 {
     std::set<std::string> anchors;           // name attributes of a elements
@@ -32,7 +64,22 @@ struct Page
     std::vector<std::string> pictures;       // src of img elements
     std::vector<std::string> usemaps;        // usemap of img elements
     std::string text;                        // all text content, decoded
+    std::vector<std::string> mapNames;       // name attributes of map elements, in page order
+    std::vector<std::string> ids;            // every id attribute
+    // Per map name the href and title of each of its areas.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> areas;
+    // The href and text of every a element with an href.
+    std::vector<std::pair<std::string, std::string>> textLinks;
 };
+
+// The text of an element and its descendants.
+inline std::string textOf(xmlNode *n)
+{
+    xmlChar *t = xmlNodeGetContent(n);
+    std::string s = t ? reinterpret_cast<char *>(t) : "";
+    xmlFree(t);
+    return s;
+}
 
 inline std::vector<std::string> listDirectory(const std::string &dir)
 {
@@ -95,6 +142,7 @@ inline bool readPage(const std::string &path, Page &page, std::string &problem)
         problem = path + ": not well-formed: " + (e && e->message ? e->message : "?");
         return false;
     }
+    std::string currentMap;
     std::function<void(xmlNode *)> visit = [&](xmlNode *n) {
         for (; n; n = n->next)
         {
@@ -103,12 +151,22 @@ inline bool readPage(const std::string &path, Page &page, std::string &problem)
             if (n->type != XML_ELEMENT_NODE)
                 continue;
             const std::string name = reinterpret_cast<const char *>(n->name);
+            if (xmlHasProp(n, BAD_CAST "id"))
+                page.ids.push_back(attribute(n, "id"));
             if (name == "a" && xmlHasProp(n, BAD_CAST "name"))
                 page.anchors.insert(attribute(n, "name"));
             if ((name == "a" || name == "area") && xmlHasProp(n, BAD_CAST "href"))
                 page.links.push_back(attribute(n, "href"));
+            if (name == "a" && xmlHasProp(n, BAD_CAST "href"))
+                page.textLinks.emplace_back(attribute(n, "href"), textOf(n));
+            if (name == "area")
+                page.areas[currentMap].emplace_back(attribute(n, "href"), attribute(n, "title"));
             if (name == "map")
-                page.maps.insert(attribute(n, "name"));
+            {
+                currentMap = attribute(n, "name");
+                page.maps.insert(currentMap);
+                page.mapNames.push_back(currentMap);
+            }
             if (name == "img")
             {
                 page.pictures.push_back(attribute(n, "src"));
@@ -155,6 +213,13 @@ inline Site checkSite(const std::string &dir, bool withPictures = true)
     }
     for (const auto &[file, page] : site.pages)
     {
+        for (const std::vector<std::string> *names : {&page.mapNames, &page.ids})
+        {
+            std::set<std::string> seen;
+            for (const std::string &n : *names)
+                if (!seen.insert(n).second)
+                    site.problems.push_back(file + ": name or id used twice on the page: " + n);
+        }
         for (const std::string &link : page.links)
         {
             const size_t hash = link.find('#');
@@ -189,6 +254,41 @@ inline Site checkSite(const std::string &dir, bool withPictures = true)
         }
     }
     return site;
+}
+
+// The problems of the site, one a line ("" when there are none).
+inline std::string problemsOf(const Site &site)
+{
+    std::string all;
+    for (const std::string &p : site.problems)
+        all += p + "\n";
+    return all;
+}
+
+// The page a link names (decoded; the page itself for a bare fragment).
+inline std::string targetPage(const std::string &from, const std::string &link)
+{
+    const std::string target = percentDecode(link.substr(0, link.find('#')));
+    return target.empty() ? from : target;
+}
+
+// The pages reached from `start` by following links.
+inline std::set<std::string> reachable(const Site &site, const std::string &start)
+{
+    std::set<std::string> seen{start};
+    std::vector<std::string> todo{start};
+    while (!todo.empty())
+    {
+        const std::string page = todo.back();
+        todo.pop_back();
+        auto p = site.pages.find(page);
+        if (p == site.pages.end())
+            continue;
+        for (const std::string &link : p->second.links)
+            if (seen.insert(targetPage(page, link)).second)
+                todo.push_back(targetPage(page, link));
+    }
+    return seen;
 }
 
 } // namespace sitecheck
