@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
+#include "fsmsadf/resource_allocation/flow/virtual_platform/schedules.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 #include "tests/test_util.h"
@@ -54,8 +55,10 @@ struct Loop
         c->setBandwidth(2); // token size 4: 2 units per token
         c->setDelay(0);
     }
+    // The throughput with the schedules that the flow builds for it.
     double throughput()
     {
+        EXPECT_TRUE(constructTrySchedules(VirtualSearchRule(), &binding));
         TileBindingAlgoVirtualPlatform algo;
         return algo.analyzeThroughput(&binding);
     }
