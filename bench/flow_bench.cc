@@ -1,7 +1,8 @@
 // The whole design flow (states 1 to 8) on the bundled example and on
-// generated applications: a ring of n actors with several scenarios (each
-// with execution times of its own) on a mesh of tiles joined by
-// connections between neighbours. The flow's progress lines are dropped;
+// generated applications: a ring of n actors (single-rate, or with every
+// other actor firing twice) with several scenarios (each with execution
+// times of its own) on a mesh of tiles joined by connections between
+// neighbours. The flow's progress lines are dropped;
 // each iteration builds the design element and runs a new flow on it.
 #include <benchmark/benchmark.h>
 
@@ -28,14 +29,20 @@ const std::string examplesDir = std::filesystem::path(__FILE__).parent_path().st
 // n actors a0 -> a1 -> ... -> a(n-1) -> a0 with n/4 + 1 tokens on the
 // closing channel, in `scenarios` scenarios s0, s1, ... that share the
 // scenario graph; every scenario may follow every other one.
-std::string ringApplication(unsigned int n, unsigned int scenarios)
+std::string ringApplication(unsigned int n, unsigned int scenarios, bool multiRate = false)
 {
     std::ostringstream x;
     x << "<?xml version=\"1.0\"?>\n<ryvo type=\"fsmsadf\"><applicationGraph name=\"ring\"><fsmsadf>"
       << "<scenariograph name=\"r\" type=\"ring\">";
+    // Multi-rate (n even): every odd actor fires twice per iteration,
+    // taking one token of the two its even predecessor produces and giving
+    // one of the two its successor takes.
     for (unsigned int i = 0; i < n; i++)
-        x << "<actor name=\"a" << i << "\" type=\"A\"><port name=\"in\" type=\"in\" rate=\"1\"/>"
-          << "<port name=\"out\" type=\"out\" rate=\"1\"/></actor>";
+    {
+        const unsigned int rate = multiRate && i % 2 == 0 ? 2 : 1;
+        x << "<actor name=\"a" << i << "\" type=\"A\"><port name=\"in\" type=\"in\" rate=\"" << rate << "\"/>"
+          << "<port name=\"out\" type=\"out\" rate=\"" << rate << "\"/></actor>";
+    }
     for (unsigned int i = 0; i < n; i++)
         x << "<channel name=\"c" << i << "\" srcActor=\"a" << i << "\" srcPort=\"out\" dstActor=\"a" << (i + 1) % n
           << "\" dstPort=\"in\" initialTokens=\"" << (i + 1 == n ? n / 4 + 1 : 0) << "\"/>";
@@ -131,7 +138,7 @@ CXmlDocumentPtr documentFile(const std::string &file)
 // iteration; the state reached is counted (8 when the flow completed).
 void runFlows(benchmark::State &state, CXmlDocument *app, CXmlDocument *arch, bool varnel)
 {
-    CXmlNodePtr appRoot(CGetRootNode(app));
+    CXmlNodePtr appRootOriginal(CGetRootNode(app));
     CXmlNodePtr archRoot(CGetRootNode(arch));
     CXmlNodePtr archGraph(CGetChildNode(archRoot.get(), "architectureGraph"));
     int previousLevel = getLogLevel();
@@ -143,6 +150,12 @@ void runFlows(benchmark::State &state, CXmlDocument *app, CXmlDocument *arch, bo
     int finalState = 0;
     for (auto _ : state)
     {
+        // The design takes the application graph over from its document:
+        // every iteration gets a fresh copy, made outside the timing.
+        state.PauseTiming();
+        CXmlDocumentPtr appCopy(CCopyDocument(appRootOriginal.get()));
+        CXmlNodePtr appRoot(CGetRootNode(appCopy.get()));
+        state.ResumeTiming();
         CXmlNodePtr design(buildDesign(appRoot.get(), archGraph.get(), nullptr));
         std::unique_ptr<FSMSADF::RyvoFlowBase> flow;
         if (varnel)
@@ -169,22 +182,28 @@ void BM_FlowExample(benchmark::State &state)
 BENCHMARK(BM_FlowExample)->ArgName("varnel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Ring of n actors, s scenarios, on a w x w mesh; varnel 1 for the Varnel
-// platform type, 0 for Virtual.
+// platform type, 0 for Virtual; multi-rate when the fifth argument is 1.
 void BM_FlowRing(benchmark::State &state)
 {
-    CXmlDocumentPtr app = documentOf(ringApplication((unsigned int)state.range(0), (unsigned int)state.range(1)));
+    CXmlDocumentPtr app = documentOf(ringApplication((unsigned int)state.range(0), (unsigned int)state.range(1),
+                                                     state.range(4) == 1));
     CXmlDocumentPtr arch = documentOf(meshArchitecture((unsigned int)state.range(2), (unsigned int)state.range(2)));
     runFlows(state, app.get(), arch.get(), state.range(3) == 1);
 }
 BENCHMARK(BM_FlowRing)
-    ->ArgNames({"n", "scenarios", "mesh", "varnel"})
-    ->Args({10, 2, 2, 0})
-    ->Args({40, 2, 2, 0})
-    ->Args({100, 2, 2, 0})
-    ->Args({200, 2, 2, 0})
-    ->Args({40, 4, 3, 0})
-    ->Args({10, 2, 2, 1})
-    ->Args({40, 2, 2, 1})
+    ->ArgNames({"n", "scenarios", "mesh", "varnel", "multirate"})
+    ->Args({10, 2, 2, 0, 0})
+    ->Args({40, 2, 2, 0, 0})
+    ->Args({100, 2, 2, 0, 0})
+    ->Args({200, 2, 2, 0, 0})
+    ->Args({40, 4, 3, 0, 0})
+    ->Args({10, 2, 2, 1, 0})
+    ->Args({40, 2, 2, 1, 0})
+    ->Args({10, 2, 2, 0, 1})
+    ->Args({40, 2, 2, 0, 1})
+    ->Args({100, 2, 2, 0, 1})
+    ->Args({10, 2, 2, 1, 1})
+    ->Args({40, 2, 2, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
