@@ -71,7 +71,7 @@ namespace
 // a channel whose tokens differ between two scenario graphs otherwise.
 // `tokensOf` receives the tokens of each scenario graph.
 std::vector<CString> sharedTokenNames(const Graph *g, const OptionalTokens &optional,
-                                      std::map<const ScenarioGraph *, std::vector<PersistentToken>> &tokensOf)
+                                      std::unordered_map<const ScenarioGraph *, std::vector<PersistentToken>> &tokensOf)
 {
     const Graph::ScenarioGraphs &graphs = g->getScenarioGraphs();
     if (graphs.empty())
@@ -130,7 +130,7 @@ ScenarioMatrices *computeScenarioMatrices(const Graph *g)
 ScenarioMatrices *computeScenarioMatrices(const Graph *g, const OptionalTokens &optional)
 {
     auto matrices = std::make_unique<ScenarioMatrices>();
-    std::map<const ScenarioGraph *, std::vector<PersistentToken>> tokensOf;
+    std::unordered_map<const ScenarioGraph *, std::vector<PersistentToken>> tokensOf;
     const std::vector<CString> names = sharedTokenNames(g, optional, tokensOf);
     const unsigned int n = (unsigned int)names.size();
 

@@ -242,7 +242,8 @@ double analyzeThroughput(const TimeSliceSearchRule &rule, PlatformBinding *pb)
             return 0;
     // The graph is this call's own: it is analysed in place, not copied.
     const BindingAwareGraphBase *model = g.get();
-    return MPExploreMaxPlusAutomaton().analyze(model, [model](const CString &name) { return model->isModelToken(name); });
+    return MPExploreMaxPlusAutomaton().analyze(model,
+                                               [model](const CString &name) { return model->isModelToken(name); });
 }
 
 } // namespace FSMSADF

@@ -476,7 +476,8 @@ Model buildModel(const ScenarioContext &ctx)
             const int64_t send = cbc.bandwidth > 0 ? int64_t(std::ceil(double(ctx.tokenSize(n)) / cbc.bandwidth)) : 0;
             const int lat = m.addActor(n + "/latency", latency);
             const int rate = m.addActor(n + "/rate", send);
-            const int tdma = m.addActor(n + "/tdma", ctx.d.processors.at(dstProcessor).wheel - ctx.sliceOf(dstProcessor));
+            const int tdma =
+                m.addActor(n + "/tdma", ctx.d.processors.at(dstProcessor).wheel - ctx.sliceOf(dstProcessor));
             const int delay = m.addActor(n + "/delay", cbc.delay);
             m.addChannel(n + "/src-space", rate, A, 1, p, cbc.src - t);
             m.addChannel(n + "/dst-space", B, rate, q, 1, cbc.dst);

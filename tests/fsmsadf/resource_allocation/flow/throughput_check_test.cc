@@ -116,7 +116,8 @@ TEST(ThroughputCheck, RingScheduleRespectsItsBuffer)
 
         // The order [C, A, A, B, B] deadlocks with that buffer.
         const std::string deadlocking =
-            replaced(text, "<state actor=\"A\"/>\n              <state actor=\"B\"/>\n              <state actor=\"A\"/>",
+            replaced(text,
+                     "<state actor=\"A\"/>\n              <state actor=\"B\"/>\n              <state actor=\"A\"/>",
                      "<state actor=\"A\"/>\n              <state actor=\"A\"/>\n              <state actor=\"B\"/>");
         writeFile(dir.file("deadlocking.xml"), deadlocking);
         const std::vector<std::string> found = flowcheck::throughputViolations(dir.file("deadlocking.xml"), platform);
@@ -263,7 +264,8 @@ RandomDesign randomDesign(unsigned int seed, Platform platform)
         {
             app << "<actorProperties actor=\"a" << i << "\">";
             for (int t : typesOf[size_t(i)])
-                app << "<processor type=\"cpu" << t << "\"" << (t == typesOf[size_t(i)].front() ? " default=\"true\"" : "")
+                app << "<processor type=\"cpu" << t << "\""
+                    << (t == typesOf[size_t(i)].front() ? " default=\"true\"" : "")
                     << "><executionTime time=\"" << times[size_t(s)][size_t(i)] + t
                     << "\"/><memory name=\"state\" size=\"4\" type=\"data\"/></processor>";
             for (size_t k = 0; k < edges.size(); k++)

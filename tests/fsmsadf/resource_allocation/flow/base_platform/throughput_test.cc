@@ -232,7 +232,7 @@ TEST(BindingThroughput, ScenariosWhoseGraphsLackAnActor)
     token.graph->getScenario("full")->getScenarioGraph()->getChannel("xz")->setInitialTokens(1);
     ASSERT_TRUE(constructTrySchedules(VirtualSearchRule(), token.binding.get()));
     EXPECT_NE(testutil::errorOf([&] { virtualAlgo.analyzeThroughput(token.binding.get()); })
-                  .find("Persistent initial tokens do not match in all scenarios. Channel 'xz_0' holds token 'xz[0]' in "
-                        "scenario graph 'gfull-full' but not in scenario graph 'gbare-bare'."),
+                  .find("Persistent initial tokens do not match in all scenarios. Channel 'xz_0' holds token "
+                        "'xz[0]' in scenario graph 'gfull-full' but not in scenario graph 'gbare-bare'."),
               std::string::npos);
 }
