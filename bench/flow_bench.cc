@@ -1,7 +1,8 @@
 // The whole design flow (states 1 to 8) on the bundled example and on
-// generated applications: a ring of n actors with several scenarios (each
-// with execution times of its own) on a mesh of tiles joined by
-// connections between neighbours. The flow's progress lines are dropped;
+// generated applications: a ring of n actors (single-rate, or with every
+// other actor firing twice) with several scenarios (each with execution
+// times of its own) on a mesh of tiles joined by connections between
+// neighbours. The flow's progress lines are dropped;
 // each iteration builds the design element and runs a new flow on it.
 //
 // Smallest case: ^BM_FlowExample/
@@ -87,23 +88,29 @@ void BM_FlowExample(benchmark::State &state)
 BENCHMARK(BM_FlowExample)->ArgName("varnel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Ring of n actors, s scenarios, on a w x w mesh; varnel 1 for the Varnel
-// platform type, 0 for Virtual.
+// platform type, 0 for Virtual; multi-rate when the fifth argument is 1.
 void BM_FlowRing(benchmark::State &state)
 {
     using namespace ryvobench;
-    CXmlDocumentPtr app = documentOf(ringApplication((unsigned int)state.range(0), (unsigned int)state.range(1)));
-    CXmlDocumentPtr arch = ryvobench::documentOf(meshArchitecture((unsigned int)state.range(2), (unsigned int)state.range(2)));
+    CXmlDocumentPtr app = documentOf(ringApplication((unsigned int)state.range(0), (unsigned int)state.range(1),
+                                                     state.range(4) == 1));
+    CXmlDocumentPtr arch = documentOf(meshArchitecture((unsigned int)state.range(2), (unsigned int)state.range(2)));
     runFlows(state, app.get(), arch.get(), state.range(3) == 1);
 }
 BENCHMARK(BM_FlowRing)
-    ->ArgNames({"n", "scenarios", "mesh", "varnel"})
-    ->Args({10, 2, 2, 0})
-    ->Args({40, 2, 2, 0})
-    ->Args({100, 2, 2, 0})
-    ->Args({200, 2, 2, 0})
-    ->Args({40, 4, 3, 0})
-    ->Args({10, 2, 2, 1})
-    ->Args({40, 2, 2, 1})
+    ->ArgNames({"n", "scenarios", "mesh", "varnel", "multirate"})
+    ->Args({10, 2, 2, 0, 0})
+    ->Args({40, 2, 2, 0, 0})
+    ->Args({100, 2, 2, 0, 0})
+    ->Args({200, 2, 2, 0, 0})
+    ->Args({40, 4, 3, 0, 0})
+    ->Args({10, 2, 2, 1, 0})
+    ->Args({40, 2, 2, 1, 0})
+    ->Args({10, 2, 2, 0, 1})
+    ->Args({40, 2, 2, 0, 1})
+    ->Args({100, 2, 2, 0, 1})
+    ->Args({10, 2, 2, 1, 1})
+    ->Args({40, 2, 2, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The whole-flow chord ring of n actors (flow_inputs.h: n/4 chords, two

@@ -50,13 +50,19 @@ void closeApplication(std::ostringstream &x, unsigned int scenarios, double cons
 }
 } // namespace
 
-std::string ringApplication(unsigned int n, unsigned int scenarios)
+std::string ringApplication(unsigned int n, unsigned int scenarios, bool multiRate)
 {
     std::ostringstream x;
     openApplication(x, "ring", "r");
+    // Multi-rate (n even): every odd actor fires twice per iteration,
+    // taking one token of the two its even predecessor produces and giving
+    // one of the two its successor takes.
     for (unsigned int i = 0; i < n; i++)
-        x << "<actor name=\"a" << i << "\" type=\"A\"><port name=\"in\" type=\"in\" rate=\"1\"/>"
-          << "<port name=\"out\" type=\"out\" rate=\"1\"/></actor>";
+    {
+        const unsigned int rate = multiRate && i % 2 == 0 ? 2 : 1;
+        x << "<actor name=\"a" << i << "\" type=\"A\"><port name=\"in\" type=\"in\" rate=\"" << rate << "\"/>"
+          << "<port name=\"out\" type=\"out\" rate=\"" << rate << "\"/></actor>";
+    }
     for (unsigned int i = 0; i < n; i++)
         x << "<channel name=\"c" << i << "\" srcActor=\"a" << i << "\" srcPort=\"out\" dstActor=\"a" << (i + 1) % n
           << "\" dstPort=\"in\" initialTokens=\"" << (i + 1 == n ? n / 4 + 1 : 0) << "\"/>";

@@ -21,7 +21,9 @@ namespace ryvobench
 // closing channel, in `scenarios` scenarios s0, s1, ... that share the
 // scenario graph (execution times of their own); every scenario may follow
 // every other one. One processor type "cpu"; throughput constraint 1e-5.
-std::string ringApplication(unsigned int n, unsigned int scenarios);
+// With multiRate (n even) every even actor takes and gives 2 tokens per
+// firing, so that every odd actor fires twice per iteration.
+std::string ringApplication(unsigned int n, unsigned int scenarios, bool multiRate = false);
 
 // w x h tiles with one "cpu" processor each and a connection each way
 // between horizontal and vertical neighbours.

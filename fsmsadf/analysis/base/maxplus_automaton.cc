@@ -29,20 +29,25 @@ typedef MPExploreMaxPlusAutomaton::MaxPlusAutomaton Automaton;
 typedef ::FSM::Labeled::FiniteStateMachine<unsigned int, CString> ScenarioMachine;
 } // namespace
 
+std::vector<CString> initialTokenNames(const Channel *c)
+{
+    std::vector<CString> names;
+    names.reserve(c->getInitialTokens());
+    for (const CString &name : c->getPersistentTokenNames())
+        if (names.size() < c->getInitialTokens())
+            names.push_back(name);
+    for (unsigned int k = (unsigned int)names.size(); k < c->getInitialTokens(); k++)
+        names.push_back(c->getName() + "[" + CString(k) + "]");
+    return names;
+}
+
 std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
 {
     std::vector<PersistentToken> tokens;
     unsigned int position = 0;
     for (const auto &c : sg->getChannels())
-    {
-        const CStrings &names = c->getPersistentTokenNames();
-        auto name = names.begin();
-        for (unsigned int k = 0; k < c->getInitialTokens(); k++, position++)
-        {
-            CString tokenName = name != names.end() ? *name++ : c->getName() + "[" + CString(k) + "]";
-            tokens.push_back(PersistentToken{tokenName, position, c->getName()});
-        }
-    }
+        for (CString &name : initialTokenNames(c.get()))
+            tokens.push_back(PersistentToken{std::move(name), position++, c->getName()});
     std::stable_sort(tokens.begin(), tokens.end(),
                      [](const PersistentToken &a, const PersistentToken &b) { return a.name < b.name; });
     for (size_t i = 1; i < tokens.size(); i++)
@@ -54,32 +59,65 @@ std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
 
 namespace
 {
-// The tokens that every scenario graph of g holds, in name order; throws
-// naming a channel whose tokens differ between two scenario graphs.
-std::vector<CString> sharedTokenNames(const Graph *g)
+[[noreturn]] void tokenMissing(const PersistentToken &odd, const ScenarioGraph *holder, const ScenarioGraph *other)
+{
+    throw CException(CString(tokensDiffer) + " Channel '" + odd.channel + "' holds token '" + odd.name +
+                     "' in scenario graph '" + holder->getName() + "' but not in scenario graph '" +
+                     other->getName() + "'.");
+}
+
+// The tokens of the scenario graphs of g in name order: those of every
+// scenario graph, and the optional ones that only some hold. Throws naming
+// a channel whose tokens differ between two scenario graphs otherwise.
+// `tokensOf` receives the tokens of each scenario graph.
+std::vector<CString> sharedTokenNames(const Graph *g, const OptionalTokens &optional,
+                                      std::unordered_map<const ScenarioGraph *, std::vector<PersistentToken>> &tokensOf)
 {
     const Graph::ScenarioGraphs &graphs = g->getScenarioGraphs();
     if (graphs.empty())
         throw CException("No scenario graphs found.");
-    const std::vector<PersistentToken> first = persistentTokensOf(graphs.front().get());
-    for (const auto &sg : graphs)
-    {
-        const std::vector<PersistentToken> other = persistentTokensOf(sg.get());
-        size_t i = 0;
-        while (i < first.size() && i < other.size() && first[i].name == other[i].name)
-            i++;
-        if (i == first.size() && i == other.size())
-            continue;
-        // The first name in order that only one of the two graphs holds.
-        const bool fromFirst = i < first.size() && (i >= other.size() || first[i].name < other[i].name);
-        const PersistentToken &odd = fromFirst ? first[i] : other[i];
-        throw CException(CString(tokensDiffer) + " Channel '" + odd.channel + "' holds token '" + odd.name +
-                         "' in scenario graph '" + (fromFirst ? graphs.front() : sg)->getName() +
-                         "' but not in scenario graph '" + (fromFirst ? sg : graphs.front())->getName() + "'.");
-    }
+    const ScenarioGraph *front = graphs.front().get();
+    const std::vector<PersistentToken> &first = tokensOf[front] = persistentTokensOf(front);
     std::vector<CString> names;
     for (const PersistentToken &t : first)
         names.push_back(t.name);
+    for (const auto &sg : graphs)
+    {
+        if (sg.get() == front)
+            continue;
+        const std::vector<PersistentToken> &other = tokensOf[sg.get()] = persistentTokensOf(sg.get());
+        // Both lists are in name order: walk them side by side, so that the
+        // first name in order that only one of the two graphs holds is the
+        // one reported.
+        std::vector<CString> merged;
+        size_t i = 0;
+        size_t k = 0;
+        while (i < names.size() || k < other.size())
+        {
+            if (k == other.size() || (i < names.size() && names[i] < other[k].name))
+            {
+                // Every token that is not optional came from the first
+                // graph: the others' were checked against it.
+                if (!optional || !optional(names[i]))
+                    for (const PersistentToken &t : first)
+                        if (t.name == names[i])
+                            tokenMissing(t, front, sg.get());
+                merged.push_back(names[i++]);
+            }
+            else if (i == names.size() || other[k].name < names[i])
+            {
+                if (!optional || !optional(other[k].name))
+                    tokenMissing(other[k], sg.get(), front);
+                merged.push_back(other[k++].name);
+            }
+            else
+            {
+                merged.push_back(names[i++]);
+                k++;
+            }
+        }
+        names.swap(merged);
+    }
     return names;
 }
 } // namespace
@@ -88,24 +126,39 @@ namespace
 {
 // computeScenarioMatrices that also tells whether some scenario's iteration
 // is empty (no actor fires: inconsistent rates).
-ScenarioMatrices *scenarioMatrices(const Graph *g, bool &emptyIteration)
+ScenarioMatrices *scenarioMatrices(const Graph *g, const OptionalTokens &optional, bool &emptyIteration)
 {
     emptyIteration = false;
     auto matrices = std::make_unique<ScenarioMatrices>();
-    const std::vector<CString> names = sharedTokenNames(g);
+    std::unordered_map<const ScenarioGraph *, std::vector<PersistentToken>> tokensOf;
+    const std::vector<CString> names = sharedTokenNames(g, optional, tokensOf);
+    const unsigned int n = (unsigned int)names.size();
 
     for (Scenario *s : g->getScenarios())
     {
         const ScenarioGraph *sg = s->getScenarioGraph();
         if (sg == nullptr)
             throw CException("Scenario '" + s->getName() + "' has no scenario graph.");
-        std::map<CString, unsigned int> positionOf;
-        for (const PersistentToken &t : persistentTokensOf(sg))
-            positionOf[t.name] = t.position;
-        std::vector<unsigned int> indices;
-        indices.reserve(names.size());
-        for (const CString &n : names)
-            indices.push_back(positionOf.at(n));
+        auto known = tokensOf.find(sg);
+        const std::vector<PersistentToken> &tokens =
+            known != tokensOf.end() ? known->second : (tokensOf[sg] = persistentTokensOf(sg));
+        // Per token of the graph, its position in this scenario graph's
+        // iteration matrix; absent tokens keep their time.
+        const unsigned int absent = ~0u;
+        std::vector<unsigned int> positions(n, absent);
+        bool complete = true;
+        {
+            size_t k = 0;
+            for (unsigned int i = 0; i < n; i++)
+            {
+                while (k < tokens.size() && tokens[k].name < names[i])
+                    k++;
+                if (k < tokens.size() && tokens[k].name == names[i])
+                    positions[i] = tokens[k].position;
+                else
+                    complete = false;
+            }
+        }
 
         std::unique_ptr<SDF::TimedSDFgraph> sdf(g->extractSDFgraph(s));
         SDF::MaxPlusAnalysis::GraphDecoration::Graph decorated(sdf.get());
@@ -113,7 +166,21 @@ ScenarioMatrices *scenarioMatrices(const Graph *g, bool &emptyIteration)
             emptyIteration = true;
         SDF::MaxPlusAnalysis::Exploration exploration(&decorated, sdf.get());
         std::unique_ptr<MaxPlus::Matrix> full(exploration.computeIterationMatrix());
-        std::unique_ptr<MaxPlus::Matrix> restricted(full->restrictTo(indices));
+        std::unique_ptr<MaxPlus::Matrix> restricted;
+        if (complete)
+            restricted.reset(full->restrictTo(positions));
+        else
+        {
+            restricted = std::make_unique<MaxPlus::Matrix>(n);
+            for (unsigned int a = 0; a < n; a++)
+                for (unsigned int b = 0; b < n; b++)
+                {
+                    if (positions[a] != absent && positions[b] != absent)
+                        restricted->put(a, b, full->get(positions[a], positions[b]));
+                    else if (a == b)
+                        restricted->put(a, b, MaxPlus::MPTime(0.0));
+                }
+        }
 
         MaxPlus::Matrix *&slot = (*matrices)[s->getName()];
         delete slot;
@@ -125,8 +192,13 @@ ScenarioMatrices *scenarioMatrices(const Graph *g, bool &emptyIteration)
 
 ScenarioMatrices *computeScenarioMatrices(const Graph *g)
 {
+    return computeScenarioMatrices(g, nullptr);
+}
+
+ScenarioMatrices *computeScenarioMatrices(const Graph *g, const OptionalTokens &optional)
+{
     bool emptyIteration = false;
-    return scenarioMatrices(g, emptyIteration);
+    return scenarioMatrices(g, optional, emptyIteration);
 }
 
 MaxPlus::MPTime MPExploreMaxPlusAutomaton::MaxPlusAutomaton::calculateMaxCycleMean() const
@@ -161,8 +233,13 @@ MaxPlus::MPTime MPExploreMaxPlusAutomaton::MaxPlusAutomaton::calculateMaxCycleMe
 
 double MPExploreMaxPlusAutomaton::analyze(const Graph *g)
 {
+    return analyze(g, nullptr);
+}
+
+double MPExploreMaxPlusAutomaton::analyze(const Graph *g, const OptionalTokens &optional)
+{
     bool emptyIteration = false;
-    std::unique_ptr<ScenarioMatrices> matrices(scenarioMatrices(g, emptyIteration));
+    std::unique_ptr<ScenarioMatrices> matrices(scenarioMatrices(g, optional, emptyIteration));
     // Nothing fires in such an iteration, so every token waits for nothing
     // and the cycle mean says nothing of the graph: no throughput.
     if (emptyIteration)

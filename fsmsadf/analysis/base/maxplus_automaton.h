@@ -32,6 +32,7 @@
 #ifndef RYVO_FSMSADF_ANALYSIS_BASE_MAXPLUS_AUTOMATON_H
 #define RYVO_FSMSADF_ANALYSIS_BASE_MAXPLUS_AUTOMATON_H
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -41,8 +42,17 @@
 
 namespace FSMSADF
 {
+class Channel;
 class Graph;
 class ScenarioGraph;
+
+// Tells of a persistent token name whether a scenario graph may lack it:
+// the tokens that a model of the graph adds for an actor or channel that
+// only some scenario graphs hold. Such a token passes unchanged through
+// the iteration of a scenario whose graph lacks it (the identity entry of
+// that scenario's matrix); every other token must be in every scenario
+// graph.
+typedef std::function<bool(const CString &)> OptionalTokens;
 
 // The analysis object; holds no data.
 class MPExploreMaxPlusAutomaton
@@ -60,6 +70,8 @@ public:
 
     // The throughput of g; reads g and extracts its scenarios' SDF graphs.
     double analyze(const Graph *g);
+    // The same, with the tokens that scenario graphs may lack.
+    double analyze(const Graph *g, const OptionalTokens &optional);
 };
 
 // One token of a scenario graph: its name and its position among all
@@ -72,6 +84,10 @@ struct PersistentToken
     CString channel;
 };
 
+// The names of the initial tokens of channel c, oldest first: the
+// persistent names, and "channel[k]" for token k without one.
+std::vector<CString> initialTokenNames(const Channel *c);
+
 // The tokens of a scenario graph in name order (see the contract above for
 // the names of unnamed tokens). Throws when a name occurs twice.
 std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg);
@@ -80,6 +96,9 @@ std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg);
 // graphs in name order: entry (a, b) is the delay from token b at the start
 // of the scenario's iteration to token a at its end. The caller owns it.
 ScenarioMatrices *computeScenarioMatrices(const Graph *g);
+// The same over the tokens of all scenario graphs; a token that a
+// scenario graph lacks must be optional and keeps its time there.
+ScenarioMatrices *computeScenarioMatrices(const Graph *g, const OptionalTokens &optional);
 
 // The throughput of g, computed on a copy of g.
 double throughputMaxPlusAutomaton(const Graph *g);

@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "base/exception/exception.h"
+#include "fsmsadf/analysis/base/maxplus_automaton.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
+#include "fsmsadf/resource_allocation/platform/tile.h"
 
 namespace FSMSADF
 {
@@ -66,6 +68,7 @@ ScenarioGraph *convertScenarioGraphToHSDF(const ScenarioGraph *g, Scenario *s, H
         const std::vector<Actor *> &consumers = copies[B->getName()].actors;
         if (producers.empty() || p == 0)
             continue;
+        const std::vector<CString> tokenNames = initialTokenNames(c.get());
         if (N == 0)
             throw CException("Channel '" + c->getName() + "' has no consumption in scenario '" + s->getName() +
                              "'.");
@@ -83,6 +86,14 @@ ScenarioGraph *convertScenarioGraphToHSDF(const ScenarioGraph *g, Scenario *s, H
                 h->addChannel(ch);
                 ch->setName(c->getName() + "_" + CString((j - 1) * p + k - 1));
                 ch->setInitialTokens((unsigned int)d);
+                // The copy holds the tokens at positions position,
+                // position + N, ... of the channel, oldest first; each
+                // keeps its name, so that it is the same token in every
+                // scenario whatever the repetition counts there.
+                CStrings names;
+                for (unsigned long long i = 0; i < d; i++)
+                    names.push_back(tokenNames[position + i * N]);
+                ch->setPersistentTokenNames(names);
                 ch->connectSrc(src);
                 ch->connectDst(dst);
             }
@@ -123,6 +134,9 @@ void mapStaticOrderSchedulesToHSDF(PlatformBinding *binding, Scenario *s, HSDFCo
         for (const auto &pb : tb->getProcessorBindings())
         {
             StaticOrderSchedule &schedule = pb->getStaticOrderSchedule(bs);
+            // A processor that runs nothing in the scenario orders nothing.
+            if (schedule.empty())
+                continue;
             if (!schedule.isPeriodicFromStart())
                 throw CException("Static-order schedule is not periodic.");
             unfoldStaticOrderSchedule(copies, schedule);
@@ -137,6 +151,17 @@ void mapStaticOrderSchedulesToHSDF(PlatformBinding *binding, Scenario *s, HSDFCo
 }
 
 void modelStaticOrderScheduleInHSDF(ScenarioGraph *h, Scenario *s, const StaticOrderSchedule &schedule)
+{
+    modelStaticOrderScheduleInHSDF(h, s, schedule, "");
+}
+
+CString orderingChannelName(const Processor *p)
+{
+    return p->getTile()->getName() + "." + p->getName() + "-order";
+}
+
+void modelStaticOrderScheduleInHSDF(ScenarioGraph *h, Scenario *s, const StaticOrderSchedule &schedule,
+                                    const CString &orderName)
 {
     if (!schedule.isPeriodicFromStart())
         throw CException("Static-order schedule is not periodic.");
@@ -167,10 +192,51 @@ void modelStaticOrderScheduleInHSDF(ScenarioGraph *h, Scenario *s, const StaticO
         ch->setInitialTokens(tokens);
         ch->getSrcPort()->setRate(s, 1);
         ch->getDstPort()->setRate(s, 1);
+        return ch;
     };
     for (size_t e = 0; e + 1 < firings.size(); e++)
         order(firings[e], firings[e + 1], 0);
-    order(firings.back(), firings.front(), 1);
+    Channel *back = order(firings.back(), firings.front(), 1);
+    if (!orderName.empty())
+    {
+        back->setName(orderName);
+        back->setPersistentTokenNames(CStrings{"PT-" + orderName});
+    }
+}
+
+bool deadlocksWithinIteration(const ScenarioGraph *h)
+{
+    // Kahn's order over the channels without tokens: a firing that never
+    // gets all of them in one iteration lies on (or after) such a cycle.
+    const ScenarioGraph::Actors &actors = h->getActors();
+    std::unordered_map<const Actor *, unsigned int> index;
+    for (const auto &a : actors)
+        index.emplace(a.get(), (unsigned int)index.size());
+    std::vector<unsigned int> waiting(actors.size(), 0);
+    std::vector<std::vector<unsigned int>> next(actors.size());
+    for (const auto &c : h->getChannels())
+        if (c->getInitialTokens() == 0 && c->getSrcPort() != nullptr && c->getDstPort() != nullptr)
+        {
+            unsigned int from = index.at(c->getSrcActor());
+            unsigned int to = index.at(c->getDstActor());
+            next[from].push_back(to);
+            waiting[to]++;
+        }
+    std::vector<unsigned int> ready;
+    for (unsigned int a = 0; a < waiting.size(); a++)
+        if (waiting[a] == 0)
+            ready.push_back(a);
+    size_t fired = 0;
+    while (!ready.empty())
+    {
+        unsigned int a = ready.back();
+        ready.pop_back();
+        fired++;
+        for (unsigned int b : next[a])
+            if (--waiting[b] == 0)
+                ready.push_back(b);
+    }
+    return fired != actors.size();
 }
 
 void transformToHSDFWithStaticOrder(PlatformBinding *binding, Graph *graph)
@@ -199,10 +265,13 @@ void transformToHSDFWithStaticOrder(PlatformBinding *binding, Graph *graph)
         for (const auto &pb : tb->getProcessorBindings())
             for (const auto &[bs, schedule] : pb->getStaticOrderSchedules())
             {
+                if (schedule.empty())
+                    continue;
                 Scenario *s = graph->getScenario(bs->getName());
                 StaticOrderSchedule unfolded = schedule;
                 unfoldStaticOrderSchedule(tables[s->getName()], unfolded);
-                modelStaticOrderScheduleInHSDF(scenarioGraphOf(s), s, unfolded);
+                modelStaticOrderScheduleInHSDF(scenarioGraphOf(s), s, unfolded,
+                                               orderingChannelName(pb->getProcessor()));
             }
 }
 

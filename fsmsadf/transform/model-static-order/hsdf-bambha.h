@@ -15,6 +15,7 @@
 
 #include "fsmsadf/base/graph.h"
 #include "fsmsadf/resource_allocation/platform/platform_binding.h"
+#include "fsmsadf/resource_allocation/platform/processor.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/static_order_schedule.h"
 
 namespace FSMSADF
@@ -32,7 +33,10 @@ struct HSDFActorCopies
 typedef std::map<CString, HSDFActorCopies> HSDFCopies;
 
 // Converts every scenario graph of `graph` (whose scenarios are isolated
-// first) and adds the ordering channels of every schedule of `binding`.
+// first) and adds the ordering channels of every schedule of `binding`; a
+// processor's order is closed by one token of the same name in every
+// scenario, and an empty schedule (the processor runs nothing in that
+// scenario) adds nothing.
 // Errors are CExceptions and leave the graph partly converted.
 void transformToHSDFWithStaticOrder(PlatformBinding *binding, Graph *graph);
 
@@ -57,6 +61,20 @@ void mapStaticOrderSchedulesToHSDF(PlatformBinding *binding, Scenario *s, HSDFCo
 // that h was made from; the k-th occurrence of a stands for "<a>_<k>") to
 // the HSDF scenario graph h of scenario s.
 void modelStaticOrderScheduleInHSDF(ScenarioGraph *h, Scenario *s, const StaticOrderSchedule &schedule);
+// The same, with the channel from the last firing back to the first named
+// `orderName` and its token "PT-" + `orderName`, so that the processor's
+// order carries over from one scenario to the next ("" leaves both
+// unnamed).
+void modelStaticOrderScheduleInHSDF(ScenarioGraph *h, Scenario *s, const StaticOrderSchedule &schedule,
+                                    const CString &orderName);
+
+// True when the channels of h without initial tokens form a cycle: the
+// homogeneous graph deadlocks within its first iteration.
+bool deadlocksWithinIteration(const ScenarioGraph *h);
+
+// The name of the channel that closes processor p's order in every
+// scenario: "<tile>.<processor>-order".
+CString orderingChannelName(const Processor *p);
 
 } // namespace FSMSADF
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/exception/exception.h"
+#include "fsmsadf/analysis/base/maxplus_automaton.h"
 #include "fsmsadf/resource_allocation/platform/tile_binding.h"
 #include "fsmsadf/transform/model-static-order/hsdf-bambha.h"
 
@@ -41,6 +42,9 @@ BindingAwareGraphBase::BindingAwareGraphBase(PlatformBinding *pb)
         ScenarioGraph *copy = getScenarioGraph(appGraph->getName());
         for (const auto &a : appGraph->getActors())
             applicationActors[namesakeActor(copy, a.get())] = a.get();
+        for (const auto &c : appGraph->getChannels())
+            for (CString &name : initialTokenNames(c.get()))
+                applicationTokens.insert(std::move(name));
     }
 }
 

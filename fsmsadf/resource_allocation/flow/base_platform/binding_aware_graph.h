@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "base/order/creation.h"
 #include "fsmsadf/base/graph.h"
@@ -81,6 +82,13 @@ public:
     // homogeneous scenario graphs; not part of construct.
     virtual void modelStaticOrderSchedules();
 
+    // Whether a persistent token name belongs to a token that the model
+    // added (self-edges, buffers, connection models, processor orders)
+    // rather than to an initial token of the application's channels. A
+    // scenario graph that lacks such a token leaves it as it is; the
+    // application's tokens must be in every scenario graph.
+    bool isModelToken(const CString &name) const { return applicationTokens.count(name) == 0; }
+
     // False when some actor with work to do was modelled on a slice that
     // leaves no time for it, so that it never completes, or gets a response
     // time beyond the int range of the model: the binding then has no
@@ -132,6 +140,8 @@ private:
     std::map<Actor *, Actor *, CreationOrder<Actor>> applicationActors;
     std::map<ScenarioGraph *, BindingAwareProperties, CreationOrder<ScenarioGraph>> bindingAwareProperties;
     CString unboundedActor;
+    // The names of the initial tokens of the application's channels.
+    std::set<CString> applicationTokens;
 };
 
 // The actor of g that stands for `like`: the one at the same list position

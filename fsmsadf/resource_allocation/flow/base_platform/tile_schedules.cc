@@ -14,8 +14,10 @@
 #include "base/exception/exception.h"
 #include "base/log/log.h"
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
+#include "fsmsadf/analysis/base/repetition_vector.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/bandwidth_raise.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/construct_schedules.h"
+#include "fsmsadf/transform/model-static-order/hsdf-bambha.h"
 
 namespace FSMSADF
 {
@@ -134,6 +136,13 @@ struct Search
             logInfo(reason + " Binding does not meet throughput constraint.", 0, std::cerr);
             return false;
         }
+        if (!constructTrySchedules(rule, d.getPlatformBinding()))
+        {
+            logInfo("Binding deadlocks within an iteration with its buffer sizes. Binding does not meet "
+                    "throughput constraint.",
+                    0, std::cerr);
+            return false;
+        }
         return algo.checkThroughputConstraint(d.getPlatformBinding());
     }
 
@@ -180,9 +189,6 @@ struct Search
         setIntervals(*g);
         if (!fitsWheels(*g))
             return {};
-        // The schedules follow the placement of the actors alone.
-        constructStaticOrderSchedules(g->getPlatformBinding(), applicationGraph,
-                                      [](const Actor *a) { return const_cast<Actor *>(a); });
 
         const ChannelBandwidthEstimates estimates(g->getPlatformBinding());
         std::deque<std::unique_ptr<GraphBindingBase>> work;
@@ -246,14 +252,36 @@ bool constructTileSchedules(TileBindingAlgoBase &algo, const TimeSliceSearchRule
     return true;
 }
 
+bool constructTrySchedules(const TimeSliceSearchRule &rule, PlatformBinding *pb)
+{
+    std::unique_ptr<BindingAwareGraphBase> g(rule.createBindingAwareGraph(pb));
+    g->construct();
+    const BindingAwareGraphBase *model = g.get();
+    return constructAcyclicStaticOrderSchedules(pb, model,
+                                                [model](const Actor *a) { return model->getOriginalActor(a); });
+}
+
 double analyzeThroughput(const TimeSliceSearchRule &rule, PlatformBinding *pb)
 {
     std::unique_ptr<BindingAwareGraphBase> g(rule.createBindingAwareGraph(pb));
     g->construct();
     if (!g->hasFiniteResponseTimes())
         return 0;
+    // A model whose rates are inconsistent has no iteration, so nothing
+    // that it computes can meet a constraint.
+    for (Scenario *s : g->getScenarios())
+        if (!isConsistent(s->getScenarioGraph(), s))
+            return 0;
+    // Every firing of an iteration becomes an actor of its own, and each
+    // processor's firings are chained in the order of its schedule.
+    g->modelStaticOrderSchedules();
+    for (const auto &sg : g->getScenarioGraphs())
+        if (deadlocksWithinIteration(sg.get()))
+            return 0;
     // The graph is this call's own: it is analysed in place, not copied.
-    return MPExploreMaxPlusAutomaton().analyze(g.get());
+    const BindingAwareGraphBase *model = g.get();
+    return MPExploreMaxPlusAutomaton().analyze(model,
+                                               [model](const CString &name) { return model->isModelToken(name); });
 }
 
 } // namespace FSMSADF

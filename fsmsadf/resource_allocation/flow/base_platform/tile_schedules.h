@@ -9,9 +9,8 @@
 // Invariants: every graph binding made here is owned by exactly one list
 // (work list, found list, result list) or released at once; a branch of
 // the search ends when its next try would use the same slices as the last,
-// so the search always ends. The static-order schedules do not depend on
-// the slices, so they are built once per candidate, and every try's clone
-// carries them.
+// so the search always ends. Every try gets static-order schedules of its
+// own: they follow the response times of its slices and the buffers.
 #ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_TILE_SCHEDULES_H
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_TILE_SCHEDULES_H
 
@@ -61,9 +60,17 @@ bool constructTileSchedules(TileBindingAlgoBase &algo, const TimeSliceSearchRule
                             const GraphBindingBase::RepetitionVectors &repetitionVectors,
                             unsigned int maxNrBindings);
 
-// The throughput of the application under the binding: the binding-aware
-// graph of the rule's class, modelled, analysed and released. A binding
-// with an actor that never completes has throughput 0.
+// Builds the static-order schedules of a try on the binding-aware graph of
+// the rule's class, modelled, so that buffer sizes and connection models
+// bound the firings of an iteration; the model's own actors get no entries.
+// False when the model deadlocks within an iteration.
+bool constructTrySchedules(const TimeSliceSearchRule &rule, PlatformBinding *pb);
+
+// The throughput of the application under the binding with its
+// static-order schedules: the binding-aware graph of the rule's class,
+// modelled, with every processor's schedule imposed as an order of the
+// firings, analysed and released. A binding with an actor that never
+// completes, or one that deadlocks, has throughput 0.
 double analyzeThroughput(const TimeSliceSearchRule &rule, PlatformBinding *pb);
 
 } // namespace FSMSADF

@@ -3,7 +3,9 @@
 #include "fsmsadf/resource_allocation/scheduling/static_order/construct_schedules.h"
 
 #include <map>
+#include <memory>
 
+#include "base/exception/exception.h"
 #include "fsmsadf/resource_allocation/platform/processor_binding.h"
 #include "fsmsadf/resource_allocation/platform/tile_binding.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/precedence_graph.h"
@@ -14,11 +16,21 @@ namespace FSMSADF
 void constructStaticOrderSchedules(PlatformBinding *platformBinding, const Graph *graph,
                                    const std::function<Actor *(const Actor *)> &originalActor)
 {
+    if (!constructAcyclicStaticOrderSchedules(platformBinding, graph, originalActor))
+        throw CException("Graph is not acyclic");
+}
+
+bool constructAcyclicStaticOrderSchedules(PlatformBinding *platformBinding, const Graph *graph,
+                                          const std::function<Actor *(const Actor *)> &originalActor)
+{
     Graph *appGraph = platformBinding->getApplicationGraph();
     for (Scenario *s : graph->getScenarios())
     {
         Scenario *s0 = appGraph->getScenario(s->getName());
-        PrecedenceGraph precedence(s);
+        std::unique_ptr<PrecedenceGraph> graphOfIteration = PrecedenceGraph::ofAcyclicIteration(s);
+        if (!graphOfIteration)
+            return false;
+        PrecedenceGraph &precedence = *graphOfIteration;
 
         for (const auto &tb : platformBinding->getTileBindings())
             for (const auto &pb : tb->getProcessorBindings())
@@ -46,6 +58,7 @@ void constructStaticOrderSchedules(PlatformBinding *platformBinding, const Graph
             precedence.removeNode(n);
         }
     }
+    return true;
 }
 
 } // namespace FSMSADF

@@ -26,6 +26,12 @@ namespace FSMSADF
 void constructStaticOrderSchedules(PlatformBinding *platformBinding, const Graph *graph,
                                    const std::function<Actor *(const Actor *)> &originalActor);
 
+// The same, but a cyclic iteration (the graph deadlocks within it) gives
+// false instead of the error; the schedules of the scenarios before it
+// stay replaced.
+bool constructAcyclicStaticOrderSchedules(PlatformBinding *platformBinding, const Graph *graph,
+                                          const std::function<Actor *(const Actor *)> &originalActor);
+
 } // namespace FSMSADF
 
 #endif

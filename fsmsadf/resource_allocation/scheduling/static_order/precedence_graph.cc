@@ -5,6 +5,8 @@
 #include "fsmsadf/resource_allocation/scheduling/static_order/precedence_graph.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -46,6 +48,20 @@ void PrecedenceGraph::Node::computeLevel(int a)
 }
 
 PrecedenceGraph::PrecedenceGraph(Scenario *s)
+{
+    if (!build(s))
+        throw CException("Graph is not acyclic");
+}
+
+std::unique_ptr<PrecedenceGraph> PrecedenceGraph::ofAcyclicIteration(Scenario *s)
+{
+    std::unique_ptr<PrecedenceGraph> g(new PrecedenceGraph());
+    if (!g->build(s))
+        return nullptr;
+    return g;
+}
+
+bool PrecedenceGraph::build(Scenario *s)
 {
     const ScenarioGraph *g = scenarioGraphOf(s);
     RepetitionVector r = computeScenarioRepetitionVector(g, s);
@@ -103,19 +119,23 @@ PrecedenceGraph::PrecedenceGraph(Scenario *s)
 
     // Cycle check, then levels: each node's own time plus the largest
     // level of its successors, computed from the end of the iteration.
-    std::vector<Node *> order = orderByPredecessors();
+    std::vector<Node *> order;
+    if (!orderByPredecessors(order))
+        return false;
     for (auto i = order.rbegin(); i != order.rend(); ++i)
     {
         Node *n = *i;
         int below = 0;
         for (Node *succ : n->getSuccessors())
             below = std::max(below, succ->getLevel());
-        n->setLevel(below + n->getExecutionTime());
+        // Response times near the int range must not wrap the sum.
+        n->setLevel((int)std::min<int64_t>(INT_MAX, int64_t(below) + n->getExecutionTime()));
     }
 
     for (Node *n : nodes)
         if (n->getPredecessors().empty())
             ready.insert(n);
+    return true;
 }
 
 PrecedenceGraph::~PrecedenceGraph() = default;
@@ -126,9 +146,8 @@ void PrecedenceGraph::addEdge(Node *from, Node *to)
     from->getSuccessors().insert(to);
 }
 
-std::vector<PrecedenceGraph::Node *> PrecedenceGraph::orderByPredecessors()
+bool PrecedenceGraph::orderByPredecessors(std::vector<Node *> &order)
 {
-    std::vector<Node *> order;
     order.reserve(nodes.size());
     for (Node *n : nodes)
         n->setMark(0);
@@ -156,7 +175,7 @@ std::vector<PrecedenceGraph::Node *> PrecedenceGraph::orderByPredecessors()
             Node *pred = *next;
             ++next;
             if (pred->getMark() == 1)
-                throw CException("Graph is not acyclic");
+                return false;
             if (pred->getMark() == 0)
             {
                 pred->setMark(1);
@@ -164,7 +183,7 @@ std::vector<PrecedenceGraph::Node *> PrecedenceGraph::orderByPredecessors()
             }
         }
     }
-    return order;
+    return true;
 }
 
 PrecedenceGraph::Node *PrecedenceGraph::getNode(const Actor *a, int index) const

@@ -74,6 +74,9 @@ public:
     // The graph of one iteration of s's scenario graph in s; throws "Graph
     // is not acyclic" when the dependences within it form a cycle.
     explicit PrecedenceGraph(Scenario *s);
+    // The same graph, or null when the dependences form a cycle: the
+    // iteration deadlocks, which a caller may treat as a result.
+    static std::unique_ptr<PrecedenceGraph> ofAcyclicIteration(Scenario *s);
     ~PrecedenceGraph();
     PrecedenceGraph(const PrecedenceGraph &) = delete;
     PrecedenceGraph &operator=(const PrecedenceGraph &) = delete;
@@ -93,10 +96,13 @@ private:
         bool operator()(const Node *a, const Node *b) const;
     };
 
+    PrecedenceGraph() = default;
+    // Builds the graph of one iteration; false when it has a cycle.
+    bool build(Scenario *s);
     void addEdge(Node *from, Node *to);
-    // The nodes with every predecessor before its successors; throws when
+    // The nodes with every predecessor before its successors; false when
     // there is a cycle. Uses and resets the marks.
-    std::vector<Node *> orderByPredecessors();
+    bool orderByPredecessors(std::vector<Node *> &order);
 
     Nodes nodes;
     // Per actor id, the number of its first node; ids are list positions.

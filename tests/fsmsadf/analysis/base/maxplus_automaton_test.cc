@@ -465,3 +465,28 @@ TEST(MaxPlusAutomatonTest, EmptyIterationHasNoThroughput)
     EXPECT_TRUE(std::isnan(t)) << t;
     EXPECT_FALSE(throughputMeetsConstraint(t, 0));
 }
+
+// Tokens that only some scenario graphs hold may be optional: a scenario
+// whose graph lacks one leaves it as it is (0 on its diagonal, nothing
+// else in its row and column), and the sequence through both scenarios
+// still follows it. Tokens that are not optional must match.
+TEST(MaxPlusAutomatonTest, OptionalTokensPassThroughScenariosThatLackThem)
+{
+    // g1: a (3) and b (4), each on a self-loop; g2 lacks b. Tokens in name
+    // order: "ta", "tb".
+    auto g = readApp({twoLoops("g1", ""), {"g2", {"a"}, {{"la", "a", "a", 1, "ta"}}}},
+                     {{"s1", "g1", {{"a", 3}, {"b", 4}}}, {"s2", "g2", {{"a", 5}}}},
+                     {{"q1", "s1", {"q1", "q2"}}, {"q2", "s2", {"q2", "q1"}}});
+    const OptionalTokens onlyB = [](const CString &name) { return name == "tb"; };
+    std::unique_ptr<ScenarioMatrices> m(computeScenarioMatrices(g.get(), onlyB));
+    expectMatrix(m->at("s1"), diagonal(3, 4), "s1");
+    expectMatrix(m->at("s2"), diagonal(5, 0), "s2");
+    // The worst sequence repeats s2 (5 per iteration) or s1 (4 for b).
+    EXPECT_NEAR(MPExploreMaxPlusAutomaton().analyze(g.get(), onlyB), 1.0 / 5, 1e-12);
+
+    const std::string msg = apptest::errorOf([&] { computeScenarioMatrices(g.get()); });
+    EXPECT_EQ(msg, "Persistent initial tokens do not match in all scenarios. Channel 'lb' holds token 'tb' in "
+                   "scenario graph 'g1' but not in scenario graph 'g2'.");
+    const OptionalTokens onlyA = [](const CString &name) { return name == "ta"; };
+    EXPECT_EQ(apptest::errorOf([&] { computeScenarioMatrices(g.get(), onlyA); }), msg);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/exception/exception.h"
+#include "fsmsadf/analysis/base/maxplus_automaton.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/binding_aware_graph.h"
 #include "fsmsadf/transform/model-static-order/hsdf-bambha.h"
@@ -291,7 +292,8 @@ TEST(HsdfConversion, GraphWithStaticOrderIsANewCopy)
     EXPECT_EQ(edges(sg), (std::vector<std::string>{
                              "c_0:A_0.P_0->B_0.Q_0/0", "c_1:A_1.P_0->B_1.Q_1/0", "d_0:C_0.S_0->A_0.R_0/0",
                              "d_1:C_0.S_1->A_1.R_1/0", "_ch4:A_0._p2->B_0._p1/0", "_ch5:B_0._p2->A_1._p2/0",
-                             "_ch6:A_1._p3->B_1._p1/0", "_ch7:B_1._p2->A_0._p3/1", "_ch8:C_0._p2->C_0._p3/1"}));
+                             "_ch6:A_1._p3->B_1._p1/0", "t.p0-order:B_1._p2->A_0._p3/1",
+                             "t.p1-order:C_0._p2->C_0._p3/1"}));
 }
 
 TEST(HsdfConversion, BindingAwareGraphModelsTheSchedulesOfItsBinding)
@@ -307,8 +309,8 @@ TEST(HsdfConversion, BindingAwareGraphModelsTheSchedulesOfItsBinding)
     const std::vector<std::string> all = edges(sg);
     EXPECT_EQ(std::vector<std::string>(all.begin() + 4, all.end()),
               (std::vector<std::string>{"_ch4:A_0._p2->B_0._p1/0", "_ch5:B_0._p2->A_1._p2/0",
-                                        "_ch6:A_1._p3->B_1._p1/0", "_ch7:B_1._p2->A_0._p3/1",
-                                        "_ch8:C_0._p2->C_0._p3/1"}));
+                                        "_ch6:A_1._p3->B_1._p1/0", "t.p0-order:B_1._p2->A_0._p3/1",
+                                        "t.p1-order:C_0._p2->C_0._p3/1"}));
 }
 
 TEST(HsdfConversion, ErrorsOfTheTransformation)
@@ -322,7 +324,6 @@ TEST(HsdfConversion, ErrorsOfTheTransformation)
         // A is scheduled on both processors: more entries than firings.
         {{"A", "B", "A", "B"}, {"A", "A"}, 0, "hsdf-bambha:"},
         {{"A", "B"}, {"C"}, 1, "Static-order schedule is not periodic."},
-        {{"A", "B"}, {}, 0, "Static-order schedule is not periodic."},
     };
     for (const Case &c : cases)
     {
@@ -375,3 +376,61 @@ TEST(HsdfConversion, IterationOfTenThousandFirings)
 }
 
 } // namespace
+
+// The persistent tokens of a channel's copies: the copy that feeds
+// consumer position r holds the tokens at positions r, r + N, ... of the
+// channel, with their names; a token without a name keeps the name it has
+// in the channel ("c[k]"), so that it is one token whatever the expansion.
+TEST(HsdfConversion, EachCopyCarriesOnlyItsOwnTokens)
+{
+    struct Case
+    {
+        unsigned p, q, tokens;
+        std::string names;
+        std::vector<std::string> perCopy;
+    } cases[] = {
+        // N = 2: positions 0 and 2 on the copy to B_0, 1 and 3 to B_1.
+        {2, 1, 4, "w,x,y,z", {"w,y", "x,z"}},
+        // N = 1: the one copy holds them all, oldest first.
+        {1, 1, 3, "u,v,w", {"u,v,w"}},
+        // Unnamed tokens keep the channel's default names; the first copy
+        // (the first token produced, position 3) feeds B_1.
+        {2, 1, 3, "w", {"c[1]", "w,c[2]"}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.names);
+        std::unique_ptr<Graph> app = chain(c.p, c.q, c.tokens);
+        app->isolateScenarios();
+        Scenario *s = app->getScenario("s");
+        s->getScenarioGraph()->getChannel("c")->setPersistentTokenNames(CString(c.names));
+        HSDFCopies copies;
+        std::unique_ptr<ScenarioGraph> h(convertScenarioGraphToHSDF(s->getScenarioGraph(), s, copies));
+        std::vector<std::string> perCopy;
+        for (const auto &ch : h->getChannels())
+        {
+            EXPECT_EQ(ch->getPersistentTokenNames().size(), ch->getInitialTokens());
+            perCopy.push_back(CString::join(ch->getPersistentTokenNames(), ','));
+        }
+        EXPECT_EQ(perCopy, c.perCopy);
+        // No name occurs twice, so the analysis can follow each token.
+        EXPECT_EQ(errorOf([&] { persistentTokensOf(h.get()); }), "");
+    }
+}
+
+// Each processor's order is closed by a channel named after the processor
+// whose token has a name of its own; a processor that runs nothing in the
+// scenario adds no channel.
+TEST(HsdfConversion, ProcessorOrderTokensAreNamedAndIdleProcessorsAddNothing)
+{
+    Bound b(chain(1, 1, 0, 2));
+    b.schedule(0, {"A", "B", "A", "B", "C"});
+    b.schedule(1, {}, -1);
+    std::unique_ptr<Graph> h(createHSDFGraphWithStaticOrder(b.binding.get()));
+    const ScenarioGraph *sg = h->getScenario("s")->getScenarioGraph();
+    std::vector<std::string> closing;
+    for (const auto &ch : sg->getChannels())
+        if (ch->getInitialTokens() > 0)
+            closing.push_back(ch->getName() + "/" + CString::join(ch->getPersistentTokenNames(), ','));
+    EXPECT_EQ(closing, (std::vector<std::string>{"t.p0-order/PT-t.p0-order"}));
+}
