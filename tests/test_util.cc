@@ -92,6 +92,12 @@ std::string drain(int fd)
 RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
                      const std::string &input)
 {
+    return runProgram(args, workDir, input, {});
+}
+
+RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir, const std::string &input,
+                     const std::function<void()> &inChild)
+{
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe))
         throw std::runtime_error("pipe failed");
@@ -107,6 +113,8 @@ RunResult runProgram(const std::vector<std::string> &args, const std::string &wo
             close(fd);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0)
             _exit(127);
+        if (inChild)
+            inChild();
         std::string prog = programPath();
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(prog.c_str()));

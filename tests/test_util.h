@@ -49,6 +49,10 @@ struct RunResult
 // `input` on standard input (standard input is closed after it).
 RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir,
                      const std::string &input = "");
+// The same, with `inChild` run in the child just before the program starts
+// (to set resource limits, say).
+RunResult runProgram(const std::vector<std::string> &args, const std::string &workDir, const std::string &input,
+                     const std::function<void()> &inChild);
 
 // The message of the CException that f throws; "" when it throws none.
 std::string errorOf(const std::function<void()> &f);

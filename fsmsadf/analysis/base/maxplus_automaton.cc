@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/exception/exception.h"
+#include "base/system/resources.h"
 #include "fsmsadf/analysis/base/scenario_fsm.h"
 #include "fsmsadf/base/channel.h"
 #include "fsmsadf/base/graph.h"
@@ -104,6 +105,13 @@ ScenarioMatrices *computeScenarioMatrices(const Graph *g)
 
         std::unique_ptr<SDF::TimedSDFgraph> sdf(g->extractSDFgraph(s));
         SDF::MaxPlusAnalysis::GraphDecoration::Graph decorated(sdf.get());
+        // Refused before the exploration allocates: one symbolic token of
+        // one entry per initial token for every token, and the matrix.
+        const unsigned int nrTokens = decorated.nrInitialTokens;
+        const uint64_t matrixBytes = MaxPlus::Matrix::bytesFor(nrTokens);
+        checkFitsInMemory(matrixBytes > UINT64_MAX / 2 ? UINT64_MAX : 2 * matrixBytes,
+                          "The max-plus analysis of application '" + g->getName() + "' (scenario '" +
+                              s->getName() + "', " + CString(nrTokens) + " initial tokens)");
         SDF::MaxPlusAnalysis::Exploration exploration(&decorated, sdf.get());
         std::unique_ptr<MaxPlus::Matrix> full(exploration.computeIterationMatrix());
         std::unique_ptr<MaxPlus::Matrix> restricted(full->restrictTo(indices));
@@ -114,6 +122,42 @@ ScenarioMatrices *computeScenarioMatrices(const Graph *g)
     }
     return matrices.release();
 }
+
+namespace
+{
+// What one automaton state or edge takes, with its share of the sets that
+// hold it and of the two maximum-cycle-mean graphs built from it: a lower
+// estimate, so that what it refuses would never have fitted.
+constexpr uint64_t bytesPerAutomatonElement = 256;
+
+// Throws before the automaton is built when its states and edges (one per
+// finite matrix entry of each FSM edge's scenario) exceed the memory the
+// process may use.
+void checkAutomatonFits(const Graph *g, const ScenarioMachine &fsm, const ScenarioMatrices &matrices,
+                        size_t nrFsmStates, unsigned int n)
+{
+    std::map<CString, uint64_t> finiteEntries;
+    for (const auto &[scenario, m] : matrices)
+    {
+        uint64_t count = 0;
+        for (unsigned int r = 0; r < m->getSize(); r++)
+            for (unsigned int c = 0; c < m->getSize(); c++)
+                count += MaxPlus::MP_ISMINUSINFINITY(m->get(r, c)) ? 0 : 1;
+        finiteEntries[scenario] = count;
+    }
+    uint64_t edges = 0;
+    for (::FSM::Abstract::State *q : *fsm.getStates())
+        for (::FSM::Abstract::Edge *e : *q->getOutgoingEdges())
+        {
+            auto found = finiteEntries.find(static_cast<const ScenarioMachine::EdgeType *>(e)->getLabel());
+            edges += found != finiteEntries.end() ? found->second : 0;
+        }
+    const uint64_t states = uint64_t(nrFsmStates) * n;
+    checkFitsInMemory((states + edges) * bytesPerAutomatonElement,
+                      "The max-plus automaton of application '" + g->getName() + "' (" + CString(states) +
+                          " states, " + CString(edges) + " edges over " + CString(n) + " persistent tokens)");
+}
+} // namespace
 
 MaxPlus::MPTime MPExploreMaxPlusAutomaton::MaxPlusAutomaton::calculateMaxCycleMean() const
 {
@@ -156,8 +200,10 @@ double MPExploreMaxPlusAutomaton::analyze(const Graph *g)
     if (n == 0)
         throw CException("Graph has no initial tokens. Cannot compute throughput");
 
-    Automaton automaton;
     const size_t nrFsmStates = fsm->getStates()->size();
+    checkAutomatonFits(g, *fsm, *matrices, nrFsmStates, n);
+
+    Automaton automaton;
     std::vector<Automaton::StateType *> stateOf(nrFsmStates * n, nullptr);
     for (::FSM::Abstract::State *q : *fsm->getStates())
     {
