@@ -2,7 +2,8 @@
 // large for the max-plus analysis is refused before it is allocated, with
 // a message naming it, its tokens and the bound, exit code 1 and the
 // previous result kept; a storage exploration whose threads the system
-// refuses to start runs on fewer and gives the same result.
+// refuses to start runs on fewer and gives the same result; and an
+// application with inconsistent rates is refused before state 1.
 //
 // The limits are set in the program's own process (a child of the test),
 // small enough that nothing exhausts the machine. AddressSanitizer
@@ -153,4 +154,15 @@ TEST(ResourcesEndToEndTest, StorageExplorationRunsOnTheThreadsThatStart)
     const testutil::RunResult refused = r.run([] { setLimit(RLIMIT_STACK, rlim_t(1) << 40); });
     EXPECT_EQ(refused.exitCode, 0) << refused.err;
     EXPECT_EQ(r.result(), expected);
+}
+
+TEST(ResourcesEndToEndTest, InconsistentRatesAreRefusedBeforeStateOne)
+{
+    ToolRun r(readFile(dataPath("flow/inconsistent-rates.xml")), dataPath("flow/arch.xml"));
+    const testutil::RunResult result = r.run();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Scenario graph 'loop' has inconsistent rates in scenario 'odd'.\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Compute storage distributions."), std::string::npos) << result.err;
+    EXPECT_FALSE(testutil::fileExists(r.dir.file("out.xml")) && !r.result().empty());
 }

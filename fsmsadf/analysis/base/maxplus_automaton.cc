@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "base/exception/exception.h"
@@ -30,7 +31,51 @@ typedef MPExploreMaxPlusAutomaton::MaxPlusAutomaton Automaton;
 typedef ::FSM::Labeled::FiniteStateMachine<unsigned int, CString> ScenarioMachine;
 } // namespace
 
-std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
+namespace
+{
+// The name of every token without a persistent name, by channel name and
+// position in the channel: "channel[k]", chosen once over all scenario
+// graphs so that the token has one name in every scenario graph that holds
+// its channel. A name that the user gave some token, or that an earlier
+// token got, is skipped: "channel[k+1]" and on.
+typedef std::map<std::pair<CString, unsigned int>, CString> GeneratedTokenNames;
+
+GeneratedTokenNames generatedTokenNames(const std::vector<const ScenarioGraph *> &graphs)
+{
+    std::set<CString> taken;
+    for (const ScenarioGraph *sg : graphs)
+        for (const auto &c : sg->getChannels())
+            taken.insert(c->getPersistentTokenNames().begin(), c->getPersistentTokenNames().end());
+    GeneratedTokenNames generated;
+    for (const ScenarioGraph *sg : graphs)
+        for (const auto &c : sg->getChannels())
+            for (unsigned int k = static_cast<unsigned int>(c->getPersistentTokenNames().size());
+                 k < c->getInitialTokens(); k++)
+            {
+                CString &name = generated[std::make_pair(c->getName(), k)];
+                if (!name.empty())
+                    continue;
+                for (unsigned int m = k; name.empty() || taken.count(name) != 0; m++)
+                    name = c->getName() + "[" + CString(m) + "]";
+                taken.insert(name);
+            }
+    return generated;
+}
+
+// The scenario graphs whose tokens share names with those of sg: every
+// scenario graph of its application graph.
+std::vector<const ScenarioGraph *> namesakeGraphs(const ScenarioGraph *sg)
+{
+    std::vector<const ScenarioGraph *> graphs;
+    if (const Graph *g = sg->getGraph())
+        for (const auto &other : g->getScenarioGraphs())
+            graphs.push_back(other.get());
+    if (std::find(graphs.begin(), graphs.end(), sg) == graphs.end())
+        graphs.push_back(sg);
+    return graphs;
+}
+
+std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg, const GeneratedTokenNames &generated)
 {
     std::vector<PersistentToken> tokens;
     unsigned int position = 0;
@@ -40,7 +85,7 @@ std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
         auto name = names.begin();
         for (unsigned int k = 0; k < c->getInitialTokens(); k++, position++)
         {
-            CString tokenName = name != names.end() ? *name++ : c->getName() + "[" + CString(k) + "]";
+            CString tokenName = name != names.end() ? *name++ : generated.at(std::make_pair(c->getName(), k));
             tokens.push_back(PersistentToken{tokenName, position, c->getName()});
         }
     }
@@ -52,20 +97,26 @@ std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
                              sg->getName() + "'.");
     return tokens;
 }
+} // namespace
+
+std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
+{
+    return persistentTokensOf(sg, generatedTokenNames(namesakeGraphs(sg)));
+}
 
 namespace
 {
 // The tokens that every scenario graph of g holds, in name order; throws
 // naming a channel whose tokens differ between two scenario graphs.
-std::vector<CString> sharedTokenNames(const Graph *g)
+std::vector<CString> sharedTokenNames(const Graph *g, const GeneratedTokenNames &generated)
 {
     const Graph::ScenarioGraphs &graphs = g->getScenarioGraphs();
     if (graphs.empty())
         throw CException("No scenario graphs found.");
-    const std::vector<PersistentToken> first = persistentTokensOf(graphs.front().get());
+    const std::vector<PersistentToken> first = persistentTokensOf(graphs.front().get(), generated);
     for (const auto &sg : graphs)
     {
-        const std::vector<PersistentToken> other = persistentTokensOf(sg.get());
+        const std::vector<PersistentToken> other = persistentTokensOf(sg.get(), generated);
         size_t i = 0;
         while (i < first.size() && i < other.size() && first[i].name == other[i].name)
             i++;
@@ -88,7 +139,15 @@ std::vector<CString> sharedTokenNames(const Graph *g)
 ScenarioMatrices *computeScenarioMatrices(const Graph *g)
 {
     auto matrices = std::make_unique<ScenarioMatrices>();
-    const std::vector<CString> names = sharedTokenNames(g);
+    std::vector<const ScenarioGraph *> graphs;
+    for (const auto &sg : g->getScenarioGraphs())
+        graphs.push_back(sg.get());
+    for (Scenario *s : g->getScenarios())
+        if (s->getScenarioGraph() != nullptr &&
+            std::find(graphs.begin(), graphs.end(), s->getScenarioGraph()) == graphs.end())
+            graphs.push_back(s->getScenarioGraph());
+    const GeneratedTokenNames generated = generatedTokenNames(graphs);
+    const std::vector<CString> names = sharedTokenNames(g, generated);
 
     for (Scenario *s : g->getScenarios())
     {
@@ -96,7 +155,7 @@ ScenarioMatrices *computeScenarioMatrices(const Graph *g)
         if (sg == nullptr)
             throw CException("Scenario '" + s->getName() + "' has no scenario graph.");
         std::map<CString, unsigned int> positionOf;
-        for (const PersistentToken &t : persistentTokensOf(sg))
+        for (const PersistentToken &t : persistentTokensOf(sg, generated))
             positionOf[t.name] = t.position;
         std::vector<unsigned int> indices;
         indices.reserve(names.size());

@@ -9,6 +9,10 @@
 #include "base/log/log.h"
 #include "base/system/resources.h"
 #include "base/time/time.h"
+#include "fsmsadf/analysis/base/repetition_vector.h"
+#include "fsmsadf/base/graph.h"
+#include "fsmsadf/base/scenario.h"
+#include "fsmsadf/base/scenariograph.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
@@ -136,6 +140,14 @@ void RyvoFlowBase::checkInputDesignFlow()
     logInfo(stateTitle(0), 0, std::cerr);
     MemoryDimAlgoBase &memory = memoryDim();
     TileBindingAlgoBase &tiles = tileBinding();
+
+    // A scenario whose rates admit no repetition vector would be analysed
+    // as an iteration that fires nothing and takes no time.
+    if (applicationGraph)
+        for (Scenario *s : applicationGraph->getScenarios())
+            if (s->getScenarioGraph() != nullptr && !isConsistent(s->getScenarioGraph(), s))
+                throw CException("Scenario graph '" + s->getScenarioGraph()->getName() +
+                                 "' has inconsistent rates in scenario '" + s->getName() + "'.");
 
     // Without a graph the algorithms' own checks report it.
     if (applicationGraph && !applicationGraph->hasIsolatedScenarios())

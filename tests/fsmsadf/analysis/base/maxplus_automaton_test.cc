@@ -318,6 +318,32 @@ TEST(MaxPlusAutomatonTest, UnnamedTokensKeepTheirPlaceInTheMatrix)
     EXPECT_EQ(tokens[1].position, 1u);
 }
 
+TEST(MaxPlusAutomatonTest, GeneratedTokenNamesSkipNamesTheUserGave)
+{
+    // The user calls b's token "la[0]", the name that a's unnamed token on
+    // "la" would get: a's token is "la[1]" in both scenario graphs, and the
+    // analysis gives what it gives when b's token has a name of its own.
+    auto withNames = [](const char *name) {
+        return readApp({{"gl", {"a", "b"}, {{"la", "a", "a", 1}, {"lb", "b", "b", 1, name}, {"ab", "a", "b"}}},
+                        {"gu", {"a", "b"}, {{"la", "a", "a", 1}, {"lb", "b", "b", 1, name}, {"ba", "b", "a"}}}},
+                       {{"l", "gl", {{"a", 5}, {"b", 1}}}, {"u", "gu", {{"a", 1}, {"b", 2}}}},
+                       {{"ql", "l", {"qu"}}, {"qu", "u", {"ql"}}});
+    };
+    auto taken = withNames("la[0]");
+    auto own = withNames("tb");
+    for (const char *sg : {"gl", "gu"})
+    {
+        std::vector<PersistentToken> tokens = persistentTokensOf(taken->getScenarioGraph(sg));
+        ASSERT_EQ(tokens.size(), 2u) << sg;
+        EXPECT_EQ(tokens[0].name, "la[0]") << sg;
+        EXPECT_EQ(tokens[0].channel, "lb") << sg;
+        EXPECT_EQ(tokens[1].name, "la[1]") << sg;
+        EXPECT_EQ(tokens[1].channel, "la") << sg;
+    }
+    const double expected = throughputMaxPlusAutomaton(own.get());
+    EXPECT_NEAR(throughputMaxPlusAutomaton(taken.get()), expected, 1e-12 * expected);
+}
+
 TEST(MaxPlusAutomatonTest, ShippedExample)
 {
     // high: credits (2 unnamed tokens) make one round of 10 + 30 + 5;
