@@ -5,6 +5,10 @@
 // matrices derived by hand.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -342,6 +346,39 @@ TEST(MaxPlusAutomatonTest, GeneratedTokenNamesSkipNamesTheUserGave)
     }
     const double expected = throughputMaxPlusAutomaton(own.get());
     EXPECT_NEAR(throughputMaxPlusAutomaton(taken.get()), expected, 1e-12 * expected);
+}
+
+TEST(MaxPlusAutomatonTest, AutomatonBeyondTheMemoryBoundIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: no address-space limit can be set";
+#else
+    // x takes all 3000 tokens of its self-loop at once and gives 3000
+    // back: every token depends on every token, so the matrix (72 MB) is
+    // full and the automaton would have 9000000 edges, far more than the
+    // 1 GiB that the child may use holds.
+    auto g = readApp({{"sg", {"x"}, {{"c", "x", "x", 3000, "", 3000, 3000}}}}, {{"s", "sg", {{"x", 5}}}},
+                     {{"q", "s", {"q"}}});
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        struct rlimit r = {rlim_t(1) << 30, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &r) != 0)
+            _exit(2);
+        const std::string message = apptest::errorOf([&] { throughputMaxPlusAutomaton(g.get()); });
+        _exit(message.rfind("The max-plus automaton of application 'app' (3000 states, 9000000 edges over 3000 "
+                            "persistent tokens) needs ",
+                            0) == 0 &&
+                      message.find("that this process may use") != std::string::npos
+                  ? 0
+                  : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST(MaxPlusAutomatonTest, ShippedExample)
