@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -27,19 +25,6 @@ void writeLimit(const testutil::TempDir &root, const std::string &file, const st
     const std::string path = root.file(file);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     testutil::writeFile(path, text);
-}
-
-std::string errorOf(void (*f)())
-{
-    try
-    {
-        f();
-    }
-    catch (const CException &e)
-    {
-        return e.getMessage();
-    }
-    return "";
 }
 } // namespace
 
@@ -81,44 +66,29 @@ TEST(ResourcesTest, BoundUnderAnAddressSpaceLimit)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: no address-space limit can be set";
 #else
-    // In a child, so that the limit does not stay with the test program.
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        const rlim_t limit = rlim_t(3) << 30;
-        struct rlimit r = {limit, RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &r) != 0)
-            _exit(2);
+    // The physical memory or a cgroup may be smaller still; a matrix
+    // beyond the bound is refused before it is allocated.
+    const unsigned long long limit = 3ull << 30;
+    const std::string message = testutil::errorUnderAddressSpaceLimit(limit, [] {
         const MemoryBound bound = processMemoryBound();
-        // The physical memory or a cgroup may be smaller still.
         if (bound.bytes > limit)
-            _exit(3);
+            throw CException("bound above the limit");
         if (bound.bytes == limit && std::string(bound.limit) != "address-space limit")
-            _exit(4);
-        // A matrix beyond the bound is refused before it is allocated.
-        try
-        {
-            MaxPlus::Matrix m(30000);
-            _exit(5);
-        }
-        catch (const CException &e)
-        {
-            _exit(e.getMessage().find("A max-plus matrix of 30000 x 30000 entries needs 7200000000 bytes") == 0 ? 0
-                                                                                                                 : 6);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            throw CException(std::string("bound named ") + bound.limit);
+        MaxPlus::Matrix m(30000);
+    });
+    EXPECT_EQ(message.rfind("A max-plus matrix of 30000 x 30000 entries needs 7200000000 bytes (6.7 GiB), more than "
+                            "the ",
+                            0),
+              0u)
+        << message;
 #endif
 }
 
 TEST(ResourcesTest, SizesBeyondTheBoundAreRefused)
 {
     EXPECT_NO_THROW(checkFitsInMemory(uint64_t(1) << 20, "Small"));
-    const std::string message = errorOf([] { checkFitsInMemory(uint64_t(1) << 62, "The test"); });
+    const std::string message = testutil::errorOf([] { checkFitsInMemory(uint64_t(1) << 62, "The test"); });
     EXPECT_EQ(message.rfind("The test needs 4611686018427387904 bytes (4294967296.0 GiB), more than the ", 0), 0u)
         << message;
     EXPECT_NE(message.find(" that this process may use ("), std::string::npos) << message;
@@ -126,7 +96,7 @@ TEST(ResourcesTest, SizesBeyondTheBoundAreRefused)
     // No machine holds the entries of the largest matrix, nor does the
     // count of its bytes wrap around.
     EXPECT_EQ(MaxPlus::Matrix::bytesFor(4000000000u), UINT64_MAX);
-    const std::string matrix = errorOf([] { MaxPlus::Matrix m(4000000000u); });
+    const std::string matrix = testutil::errorOf([] { MaxPlus::Matrix m(4000000000u); });
     EXPECT_EQ(matrix.rfind("A max-plus matrix of 4000000000 x 4000000000 entries needs ", 0), 0u) << matrix;
     EXPECT_EQ(MaxPlus::Matrix(3).getSize(), 3u);
 }

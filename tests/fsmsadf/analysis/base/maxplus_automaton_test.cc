@@ -5,10 +5,6 @@
 // matrices derived by hand.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -24,6 +20,7 @@
 #include "sdf/analysis/throughput/statespace.h"
 #include "sdf/base/timed/graph.h"
 #include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 
@@ -359,25 +356,14 @@ TEST(MaxPlusAutomatonTest, AutomatonBeyondTheMemoryBoundIsRefused)
     // 1 GiB that the child may use holds.
     auto g = readApp({{"sg", {"x"}, {{"c", "x", "x", 3000, "", 3000, 3000}}}}, {{"s", "sg", {{"x", 5}}}},
                      {{"q", "s", {"q"}}});
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        struct rlimit r = {rlim_t(1) << 30, RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &r) != 0)
-            _exit(2);
-        const std::string message = apptest::errorOf([&] { throughputMaxPlusAutomaton(g.get()); });
-        _exit(message.rfind("The max-plus automaton of application 'app' (3000 states, 9000000 edges over 3000 "
+    const std::string message =
+        testutil::errorUnderAddressSpaceLimit(1ull << 30, [&] { throughputMaxPlusAutomaton(g.get()); });
+    EXPECT_EQ(message.rfind("The max-plus automaton of application 'app' (3000 states, 9000000 edges over 3000 "
                             "persistent tokens) needs ",
-                            0) == 0 &&
-                      message.find("that this process may use") != std::string::npos
-                  ? 0
-                  : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("that this process may use"), std::string::npos) << message;
 #endif
 }
 
