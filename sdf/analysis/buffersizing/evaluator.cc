@@ -20,8 +20,9 @@ constexpr double minParallelNs = 1000000;
 DistributionEvaluator::DistributionEvaluator(const SelfTimedGraph &g, uint64_t scale, unsigned int workers)
     : graph(g), scale(scale), workers(std::max(1u, workers)), storedStates(this->workers, 0)
 {
-    for (unsigned int w = 0; w < this->workers; w++)
-        executions.push_back(std::make_unique<SelfTimedExecution>(g));
+    // The executions of the other threads are made when they start.
+    executions.reserve(this->workers);
+    executions.push_back(std::make_unique<SelfTimedExecution>(g));
 }
 
 DistributionEvaluator::~DistributionEvaluator()
@@ -46,11 +47,14 @@ void DistributionEvaluator::startThreads()
     // small batches, and starting threads for each would cost more than
     // the evaluations of a small graph. A thread that the system refuses
     // to start (no memory for its stack, a limit on threads) leaves the
-    // work to those that run: the calling thread alone if need be.
+    // work to those that run: the calling thread alone if need be; so does
+    // one whose execution finds no memory.
     for (unsigned int w = 1; w < workers; w++)
     {
         try
         {
+            if (executions.size() == w)
+                executions.push_back(std::make_unique<SelfTimedExecution>(graph));
             threads.emplace_back([this, w] { workerLoop(w); });
         }
         catch (const std::system_error &)

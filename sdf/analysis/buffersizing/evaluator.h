@@ -62,6 +62,8 @@ private:
     const SelfTimedGraph &graph;
     const uint64_t scale;
     const unsigned int workers;
+    // One per thread that runs, the calling thread's first; never moved
+    // while threads run (reserved for every worker).
     std::vector<std::unique_ptr<SelfTimedExecution>> executions;
     std::vector<uint64_t> storedStates;
 
