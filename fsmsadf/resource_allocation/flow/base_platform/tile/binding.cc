@@ -399,6 +399,10 @@ CString TileBindingAlgoBase::whyChannelUnbound(GraphBindingBase *g, const CStrin
         return what + "no connection joins tile '" + st->getName() + "' to tile '" + dt->getName() + "'";
     }
     const ChannelBinding &cb = candidates.front();
+    if (cb.connection == nullptr ? cb.memory == nullptr
+                                 : (cb.srcMemory == nullptr || cb.srcNI == nullptr || cb.dstMemory == nullptr ||
+                                    cb.dstNI == nullptr))
+        return what + "the starting mapping fixes only part of its place";
     GraphBindingConstraints *constraints = g->getPlatformBinding()->getConstraints();
     auto buffer = [&](Scenario *s, Channel *c, const Memory *m, BufferLocation l) -> CString {
         if (g->getMemoryBinding(m)->addChannel(s, c, l))
@@ -578,22 +582,42 @@ std::list<TileBindingAlgoBase::ActorPlace> TileBindingAlgoBase::candidateActorPl
     auto processors = processorsOfActor.find(name);
     if (processors == processorsOfActor.end())
         return candidates;
+    // An actor placed in a memory but on no processor keeps its tile, its
+    // memory and its need, and runs on a processor of the type its needs
+    // were placed for.
+    CString placedFor;
+    if (bound != nullptr && bound->memory != nullptr)
+        placedFor = typeOfPlacedNeeds(g, name, bound->memory);
     for (Processor *p : processors->second)
     {
         const Tile::Memories &memories = p->getTile()->getMemories();
         if (memories.empty())
             continue;
-        // An actor placed in a memory but on no processor keeps its tile,
-        // its memory and its need.
         if (bound != nullptr && bound->memory != nullptr)
         {
-            if (bound->memory->getTile() == p->getTile())
+            if (bound->memory->getTile() == p->getTile() && (placedFor.empty() || p->getType() == placedFor))
                 candidates.push_back({ActorBinding(p, bound->memory, bound->memoryNeed), 1});
             continue;
         }
         candidates.push_back({ActorBinding(p, memories.front().get(), nullptr), unsigned(memories.size())});
     }
     return candidates;
+}
+
+CString TileBindingAlgoBase::typeOfPlacedNeeds(GraphBindingBase *g, const CString &actorName, const Memory *m) const
+{
+    MemoryBinding *mb = g->getMemoryBinding(m);
+    for (Actor *a : actorsByName.at(actorName))
+        for (Scenario *s : scenariosOfActor.at(a))
+        {
+            auto placed = mb->getActorBindings().find(s);
+            if (placed == mb->getActorBindings().end())
+                continue;
+            for (const MemoryBinding::ActorBinding &b : placed->second)
+                if (b.actor == a)
+                    return b.processorType.type;
+        }
+    return "";
 }
 
 bool TileBindingAlgoBase::bindActorRecording(GraphBindingBase *g, const CString &actorName, const ActorBinding &ab,

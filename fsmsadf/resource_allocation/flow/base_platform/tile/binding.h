@@ -139,6 +139,9 @@ private:
     // scenario; null when none is.
     const ActorBinding *findActorBinding(const GraphBindingBase *g, const CString &name) const;
     const ChannelBinding *findChannelBinding(const GraphBindingBase *g, const CString &name) const;
+    // The processor type for which the actor name's needs were placed in
+    // the memories of m's tile; empty when they were not.
+    CString typeOfPlacedNeeds(GraphBindingBase *g, const CString &actorName, const Memory *m) const;
     // True when the actor name runs on a processor in the binding.
     bool isActorOnProcessor(const GraphBindingBase *g, const CString &name) const;
 

@@ -4,6 +4,7 @@
 // the pruning, selection and storing of candidates.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -489,9 +490,9 @@ std::vector<std::string> candidateNames(const GraphBindings &list)
 
 TEST(TileBindingTest, MemoryOnlyPinIsTriedOnEachProcessorFromTheSamePartialBinding)
 {
-    // "initial" puts a's needs on tile "twin" but a on no processor: each
-    // processor of the tile is a candidate, and each starts from the same
-    // partial binding.
+    // "initial" puts a's needs for "arm" on tile "twin" but a on no
+    // processor: each "arm" processor of the tile (not the "dsp" one) is a
+    // candidate, and each starts from the same partial binding.
     Flow f("alloc/arch-twin.xml", true, "alloc/app-memory-pin.xml");
     f.upToBandwidth();
     GraphBindings partial;
@@ -577,34 +578,45 @@ TEST(TileBindingTest, CandidatesAreNamedAsOnePerProcessorAndMemory)
 
 TEST(TileBindingTest, SaysOnceWhatLeftNoCandidate)
 {
+    // Changes to the binding "0" after state 4.
+    auto overBandwidth = [](Flow &f) {
+        Channel *slowPq = f.slow->getScenarioGraph()->getChannel("pq");
+        f.bindings.back()->getConstraints()->getConstraints(f.slow)->getConstraints(slowPq)->setBandwidth(1000);
+    };
+    auto withoutSourceBuffer = [](Flow &f) {
+        for (Scenario *s : f.graph->getScenarios())
+            f.bindings.back()->getTileBindings()[0]->getMemoryBinding()->removeChannel(
+                s, s->getScenarioGraph()->getChannel("ab"));
+    };
     struct Case
     {
         const char *what, *arch;
         bool withMapping;
+        const char *app;
         unsigned int max;
-        bool overBandwidth;
+        std::function<void(Flow &)> change;
         const char *said;
     } cases[] = {
-        {"no dsp processor for q", "alloc/arch-twin.xml", false, 3, false,
+        {"no dsp processor for q", "alloc/arch-narrow.xml", false, "flow/app.xml", 3, nullptr,
          "actor 'q' has no place: no processor of its types (dsp)"},
-        {"no code memory large enough", "alloc/arch-tiny.xml", false, 3, false,
+        {"no code memory large enough", "alloc/arch-tiny.xml", false, "flow/app.xml", 3, nullptr,
          "actor 'q' has no place: memory exhausted: its needs fit in no memory of tile 'right'"},
-        {"pq needs more than the interface sends", "flow/arch.xml", true, 3, true,
+        {"pq needs more than the interface sends", "flow/arch.xml", true, "flow/app.xml", 3, overBandwidth,
          "channel 'pq' has no binding: connections exhausted: network interface 'left.ni' (out) has bandwidth "
          "200 and 4 connections free (one must stay free) in scenario 'slow', it needs bandwidth 1000 and a "
          "connection"},
-        {"a bound of 0", "flow/arch.xml", true, 0, false, "the maximal number of bindings is 0"},
+        {"a pinned channel without its source buffer", "alloc/arch-narrow.xml", true, "alloc/app-pinned-channel.xml",
+         3, withoutSourceBuffer, "channel 'ab' has no binding: the starting mapping fixes only part of its place"},
+        {"a bound of 0", "flow/arch.xml", true, "flow/app.xml", 0, nullptr, "the maximal number of bindings is 0"},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        Flow f(c.arch, c.withMapping);
+        Flow f(c.arch, c.withMapping, c.app);
+        f.graph->setThroughputConstraint(0); // every bandwidth fits
         f.upToBandwidth();
-        if (c.overBandwidth)
-        {
-            Channel *slowPq = f.slow->getScenarioGraph()->getChannel("pq");
-            f.bindings.back()->getConstraints()->getConstraints(f.slow)->getConstraints(slowPq)->setBandwidth(1000);
-        }
+        if (c.change)
+            c.change(f);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(f.tiles.bindGraphToTiles(c.max));
         std::string err = testing::internal::GetCapturedStderr();
