@@ -39,7 +39,7 @@ class RandomDesignsTest : public testing::TestWithParam<unsigned int>
 TEST_P(RandomDesignsTest, EveryCompletedResultPassesTheChecks)
 {
     unsigned int completed = 0;
-    for (unsigned int seed = GetParam() * seedsPerBlock; seed < (GetParam() + 1) * seedsPerBlock; seed++)
+    for (unsigned int seed = GetParam(); seed < GetParam() + seedsPerBlock; seed++)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         testutil::TempDir dir;
@@ -64,4 +64,7 @@ TEST_P(RandomDesignsTest, EveryCompletedResultPassesTheChecks)
     EXPECT_GT(completed, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomDesignsTest, testing::Range(0u, 4u));
+// The first blocks of seeds, and two that once showed an actor on two
+// processors (seed 127) and needs placed for another processor type than
+// the one the actor runs on (seed 203).
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomDesignsTest, testing::Values(0u, 10u, 20u, 30u, 120u, 200u));
