@@ -190,8 +190,8 @@ MemoryBinding::Fit MemoryBinding::placedChannelFit(Scenario *s, const ChannelBin
 {
     ChannelBindingConstraints *constraints = getConstraints()->getConstraints(s)->getConstraints(b.channel);
     uint64_t need = constraints->getBufferSize()[b.bufferLocation.getValue()];
-    uint64_t others = allocated(s, b.memory) - need + getMemorySizeUsedForOtherGraphs(b.memory);
-    uint64_t free = others >= b.memory->getSize() ? 0 : b.memory->getSize() - others;
+    uint64_t usedWithout = allocated(s, b.memory) - need + getMemorySizeUsedForOtherGraphs(b.memory);
+    uint64_t free = usedWithout >= b.memory->getSize() ? 0 : b.memory->getSize() - usedWithout;
     return {bufferFits(need, free), need, free};
 }
 

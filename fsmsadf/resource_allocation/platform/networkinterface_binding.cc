@@ -113,9 +113,9 @@ NetworkInterfaceBinding::Fit NetworkInterfaceBinding::placedChannelFit(const Sid
                                                                        Channel *c) const
 {
     double need = getConstraints()->getConstraints(s)->getConstraints(c)->getBandwidth();
-    double freeBandwidth = availableBandwidth(side, s) + need;
-    unsigned int listed = listSize(side.channels, s);
-    unsigned int free = freeConnections(side, listed == 0 ? 0 : listed - 1);
+    bool listed = listHas(side.channels, s, c);
+    double freeBandwidth = availableBandwidth(side, s) + (listed ? need : 0.0);
+    unsigned int free = freeConnections(side, listSize(side.channels, s) - (listed ? 1 : 0));
     return {channelFits(need, freeBandwidth, free), need, freeBandwidth, free};
 }
 

@@ -70,10 +70,10 @@ public:
     bool hasResourcesForInChannel(Scenario *s, Channel *c) const { return hasResources(in, s, c); }
     bool hasResourcesForOutChannel(Scenario *s, Channel *c) const { return hasResources(out, s, c); }
 
-    // The resource test of a channel that is listed already, as if it were
-    // added anew: its own connection and bandwidth are left out of what is
-    // used. Gives the bandwidth it needs and the bandwidth and connections
-    // that would be free for it.
+    // The resource test of a channel as if it were added anew: when it is
+    // listed on the side already, its own connection and bandwidth are
+    // left out of what is used. Gives the bandwidth it needs and the
+    // bandwidth and connections that would be free for it.
     struct Fit
     {
         bool fits;
