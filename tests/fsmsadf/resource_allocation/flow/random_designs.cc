@@ -332,9 +332,14 @@ std::string startingMapping(const Design &d, Random &r)
                     if (pins[a].pinned && pins[a].onProcessor && pins[a].tile == t && pins[a].processor == p &&
                         (s == 0 || !pins[a].firstScenarioOnly))
                         actors += "<actor name=\"" + d.actors[a].name + "\"/>";
+                // A processor with pinned actors also gets a slice of half
+                // its wheel or more; the figure is not drawn, so that the
+                // rest of the design stays as it is without slices.
+                unsigned int slice =
+                    d.tiles[t].processors[p].wheel * (50 + unsigned(13 * t + 7 * p + 5 * s) % 50) / 100;
                 if (!actors.empty())
-                    processors +=
-                        "      <processor name=\"" + d.tiles[t].processors[p].name + "\">" + actors + "</processor>\n";
+                    processors += "      <processor name=\"" + d.tiles[t].processors[p].name + "\">" + actors +
+                                  "<arbitration timeslice=\"" + num(slice) + "\"/></processor>\n";
             }
             for (size_t a = 0; a < d.actors.size(); a++)
                 if (pins[a].pinned && pins[a].withNeeds && pins[a].tile == t && (s == 0 || !pins[a].firstScenarioOnly))

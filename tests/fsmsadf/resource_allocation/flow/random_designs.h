@@ -4,9 +4,9 @@
 //
 // The seed picks the platform type ("Virtual" for even seeds, "Varnel" for
 // odd ones) and whether the application holds a starting mapping (seeds
-// whose second bit is set): one that pins actors to processors or only to
-// a tile's memory, buffers to memories and channels to connections, and
-// may record what other applications use. Applications have one to three
+// whose second bit is set): one that pins actors to processors (with a
+// time slice) or only to a tile's memory, buffers to memories and channels
+// to connections, and may record what other applications use. Applications have one to three
 // scenarios with their own execution times and rates (multi-rate channels
 // included) and consistent rates in every scenario; the throughput
 // constraint is 0 or a small positive figure.
