@@ -3,6 +3,7 @@
 #include "base/exception/exception.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,6 +159,48 @@ std::string errorOf(const std::function<void()> &f)
         return e.getMessage();
     }
     return "";
+}
+
+std::string errorUnderAddressSpaceLimit(unsigned long long bytes, const std::function<void()> &f)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0)
+    {
+        close(out[0]);
+        struct rlimit r = {static_cast<rlim_t>(bytes), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &r) != 0)
+            _exit(2);
+        std::string message;
+        try
+        {
+            f();
+        }
+        catch (const CException &e)
+        {
+            message = e.getMessage();
+        }
+        catch (const std::exception &e)
+        {
+            message = std::string("(") + e.what() + ")";
+        }
+        if (write(out[1], message.data(), message.size()) != static_cast<ssize_t>(message.size()))
+            _exit(3);
+        _exit(0);
+    }
+    close(out[1]);
+    const std::string message = drain(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status))
+        return "(child ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+    if (WEXITSTATUS(status) != 0)
+        return "(child ended with exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+    return message;
 }
 
 ScopedChdir::ScopedChdir(const std::string &dir)

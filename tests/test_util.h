@@ -58,6 +58,11 @@ RunResult runCommand(const std::vector<std::string> &command, const std::string 
 // The message of the CException that f throws; "" when it throws none.
 std::string errorOf(const std::function<void()> &f);
 
+// errorOf(f) with f run in a child process whose address space is limited
+// to `bytes`, so that the limit does not stay with the test program; a
+// child that ends otherwise gives a text in parentheses that says how.
+std::string errorUnderAddressSpaceLimit(unsigned long long bytes, const std::function<void()> &f);
+
 // Runs the body with the working directory changed to `dir`, restoring it after.
 class ScopedChdir
 {

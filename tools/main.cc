@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "base/exception/exception.h"
 #include "tools/process.h"
@@ -41,6 +42,12 @@ int main(int argc, char **argv)
     catch (const CException &e)
     {
         std::cerr << e;
+    }
+    catch (const std::bad_alloc &)
+    {
+        // The flow steps name themselves (see RyvoFlowBase::run); this is
+        // the reading of the documents or the writing of a result.
+        std::cerr << "Out of memory while reading the documents or writing the result." << std::endl;
     }
     catch (const std::exception &e)
     {

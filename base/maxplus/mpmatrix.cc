@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "base/exception/exception.h"
+#include "base/system/resources.h"
 
 namespace MaxPlus
 {
@@ -135,8 +136,19 @@ bool Vector::equalsWithin(const Vector &other) const
 
 // ---- Matrix ----------------------------------------------------------------
 
+namespace
+{
+// Runs before the entries are allocated.
+unsigned int checkedMatrixSize(unsigned int size)
+{
+    checkFitsInMemory(Matrix::bytesFor(size),
+                      "A max-plus matrix of " + CString(size) + " x " + CString(size) + " entries");
+    return size;
+}
+} // namespace
+
 Matrix::Matrix(unsigned int size)
-    : size(size), entries(static_cast<size_t>(size) * size, MP_MINUSINFINITY)
+    : size(checkedMatrixSize(size)), entries(static_cast<size_t>(size) * size, MP_MINUSINFINITY)
 {
 }
 

@@ -7,6 +7,7 @@
 #ifndef RYVO_BASE_MAXPLUS_MPMATRIX_H
 #define RYVO_BASE_MAXPLUS_MPMATRIX_H
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,17 @@ private:
 class Matrix
 {
 public:
+    // Throws CException, before allocating, when the entries would not fit
+    // in the memory the process may use (base/system/resources.h).
     explicit Matrix(unsigned int size);
+
+    // The memory the entries of a size x size matrix take; UINT64_MAX when
+    // that does not fit in 64 bits.
+    static uint64_t bytesFor(unsigned int size)
+    {
+        const uint64_t entries = uint64_t(size) * size;
+        return entries > UINT64_MAX / sizeof(MPTime) ? UINT64_MAX : entries * sizeof(MPTime);
+    }
 
     unsigned int getSize() const { return size; }
     MPTime get(unsigned int row, unsigned int column) const;

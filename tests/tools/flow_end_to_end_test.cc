@@ -32,11 +32,12 @@ struct FlowRun
 {
     TempDir dir;
 
-    FlowRun(const std::string &platform, const std::vector<std::string> &apps, const std::string &extra = "")
+    FlowRun(const std::string &platform, const std::vector<std::string> &apps, const std::string &extra = "",
+            unsigned int maxNrBindings = 2)
     {
         writeFile(dir.file("arch.xml"), readFile(examplePath("example-arch.xml")));
-        std::string body = "<platformType type=\"" + platform + "\"/><maxNrBindingsTileBindingAlgo n=\"2\"/>" +
-                           extra + "<architectureGraph file=\"arch.xml\"/>";
+        std::string body = "<platformType type=\"" + platform + "\"/><maxNrBindingsTileBindingAlgo n=\"" +
+                           std::to_string(maxNrBindings) + "\"/>" + extra + "<architectureGraph file=\"arch.xml\"/>";
         for (const std::string &app : apps)
         {
             std::string name = app.substr(app.find_last_of('/') + 1);
@@ -168,8 +169,10 @@ TEST(FlowEndToEndTest, TwoApplicationsGetAResultFileEach)
 {
     for (const char *platform : platforms)
     {
+        // Of the relay's four placements only the one with both actors on
+        // the dsp tile meets its constraint: all four are kept.
         FlowRun run(platform, {examplePath("example-app.xml"), dataPath("schedules/relay-app.xml")},
-                "<output file=\"out.xml\"/>");
+                "<output file=\"out.xml\"/>", 4);
         const testutil::RunResult &r = run.result;
         ASSERT_EQ(r.exitCode, 0) << platform << "\n" << r.err;
         EXPECT_EQ(count(r.err, "Construct schedules per tile."), 2u);

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "base/exception/exception.h"
+#include "base/system/resources.h"
 #include "fsmsadf/analysis/base/scenario_fsm.h"
 #include "fsmsadf/base/channel.h"
 #include "fsmsadf/base/graph.h"
@@ -29,24 +31,68 @@ typedef MPExploreMaxPlusAutomaton::MaxPlusAutomaton Automaton;
 typedef ::FSM::Labeled::FiniteStateMachine<unsigned int, CString> ScenarioMachine;
 } // namespace
 
-std::vector<CString> initialTokenNames(const Channel *c)
+namespace
+{
+// The name of every token without a persistent name, by channel name and
+// position in the channel: "channel[k]", chosen once over all scenario
+// graphs so that the token has one name in every scenario graph that holds
+// its channel. A name that the user gave some token, or that an earlier
+// token got, is skipped: "channel[k+1]" and on.
+typedef std::map<std::pair<CString, unsigned int>, CString> GeneratedTokenNames;
+
+GeneratedTokenNames generatedTokenNames(const std::vector<const ScenarioGraph *> &graphs)
+{
+    std::set<CString> taken;
+    for (const ScenarioGraph *sg : graphs)
+        for (const auto &c : sg->getChannels())
+            taken.insert(c->getPersistentTokenNames().begin(), c->getPersistentTokenNames().end());
+    GeneratedTokenNames generated;
+    for (const ScenarioGraph *sg : graphs)
+        for (const auto &c : sg->getChannels())
+            for (unsigned int k = static_cast<unsigned int>(c->getPersistentTokenNames().size());
+                 k < c->getInitialTokens(); k++)
+            {
+                CString &name = generated[std::make_pair(c->getName(), k)];
+                if (!name.empty())
+                    continue;
+                for (unsigned int m = k; name.empty() || taken.count(name) != 0; m++)
+                    name = c->getName() + "[" + CString(m) + "]";
+                taken.insert(name);
+            }
+    return generated;
+}
+
+// The scenario graphs whose tokens share names with those of sg: every
+// scenario graph of its application graph.
+std::vector<const ScenarioGraph *> namesakeGraphs(const ScenarioGraph *sg)
+{
+    std::vector<const ScenarioGraph *> graphs;
+    if (const Graph *g = sg->getGraph())
+        for (const auto &other : g->getScenarioGraphs())
+            graphs.push_back(other.get());
+    if (std::find(graphs.begin(), graphs.end(), sg) == graphs.end())
+        graphs.push_back(sg);
+    return graphs;
+}
+
+// The names of the initial tokens of c, oldest first.
+std::vector<CString> tokenNamesOf(const Channel *c, const GeneratedTokenNames &generated)
 {
     std::vector<CString> names;
     names.reserve(c->getInitialTokens());
-    for (const CString &name : c->getPersistentTokenNames())
-        if (names.size() < c->getInitialTokens())
-            names.push_back(name);
-    for (unsigned int k = (unsigned int)names.size(); k < c->getInitialTokens(); k++)
-        names.push_back(c->getName() + "[" + CString(k) + "]");
+    const CStrings &given = c->getPersistentTokenNames();
+    auto name = given.begin();
+    for (unsigned int k = 0; k < c->getInitialTokens(); k++)
+        names.push_back(name != given.end() ? *name++ : generated.at(std::make_pair(c->getName(), k)));
     return names;
 }
 
-std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
+std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg, const GeneratedTokenNames &generated)
 {
     std::vector<PersistentToken> tokens;
     unsigned int position = 0;
     for (const auto &c : sg->getChannels())
-        for (CString &name : initialTokenNames(c.get()))
+        for (CString &name : tokenNamesOf(c.get(), generated))
             tokens.push_back(PersistentToken{std::move(name), position++, c->getName()});
     std::stable_sort(tokens.begin(), tokens.end(),
                      [](const PersistentToken &a, const PersistentToken &b) { return a.name < b.name; });
@@ -55,6 +101,22 @@ std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
             throw CException("Persistent token '" + tokens[i].name + "' occurs twice in scenario graph '" +
                              sg->getName() + "'.");
     return tokens;
+}
+} // namespace
+
+std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg)
+{
+    return persistentTokensOf(sg, generatedTokenNames(namesakeGraphs(sg)));
+}
+
+std::vector<std::vector<CString>> initialTokenNames(const ScenarioGraph *sg)
+{
+    const GeneratedTokenNames generated = generatedTokenNames(namesakeGraphs(sg));
+    std::vector<std::vector<CString>> names;
+    names.reserve(sg->getChannels().size());
+    for (const auto &c : sg->getChannels())
+        names.push_back(tokenNamesOf(c.get(), generated));
+    return names;
 }
 
 namespace
@@ -70,14 +132,15 @@ namespace
 // scenario graph, and the optional ones that only some hold. Throws naming
 // a channel whose tokens differ between two scenario graphs otherwise.
 // `tokensOf` receives the tokens of each scenario graph.
-std::vector<CString> sharedTokenNames(const Graph *g, const OptionalTokens &optional,
+std::vector<CString> sharedTokenNames(const Graph *g, const GeneratedTokenNames &generated,
+                                      const OptionalTokens &optional,
                                       std::unordered_map<const ScenarioGraph *, std::vector<PersistentToken>> &tokensOf)
 {
     const Graph::ScenarioGraphs &graphs = g->getScenarioGraphs();
     if (graphs.empty())
         throw CException("No scenario graphs found.");
     const ScenarioGraph *front = graphs.front().get();
-    const std::vector<PersistentToken> &first = tokensOf[front] = persistentTokensOf(front);
+    const std::vector<PersistentToken> &first = tokensOf[front] = persistentTokensOf(front, generated);
     std::vector<CString> names;
     for (const PersistentToken &t : first)
         names.push_back(t.name);
@@ -85,7 +148,7 @@ std::vector<CString> sharedTokenNames(const Graph *g, const OptionalTokens &opti
     {
         if (sg.get() == front)
             continue;
-        const std::vector<PersistentToken> &other = tokensOf[sg.get()] = persistentTokensOf(sg.get());
+        const std::vector<PersistentToken> &other = tokensOf[sg.get()] = persistentTokensOf(sg.get(), generated);
         // Both lists are in name order: walk them side by side, so that the
         // first name in order that only one of the two graphs holds is the
         // one reported.
@@ -130,8 +193,16 @@ ScenarioMatrices *scenarioMatrices(const Graph *g, const OptionalTokens &optiona
 {
     emptyIteration = false;
     auto matrices = std::make_unique<ScenarioMatrices>();
+    std::vector<const ScenarioGraph *> graphs;
+    for (const auto &sg : g->getScenarioGraphs())
+        graphs.push_back(sg.get());
+    for (Scenario *s : g->getScenarios())
+        if (s->getScenarioGraph() != nullptr &&
+            std::find(graphs.begin(), graphs.end(), s->getScenarioGraph()) == graphs.end())
+            graphs.push_back(s->getScenarioGraph());
     std::unordered_map<const ScenarioGraph *, std::vector<PersistentToken>> tokensOf;
-    const std::vector<CString> names = sharedTokenNames(g, optional, tokensOf);
+    const GeneratedTokenNames generated = generatedTokenNames(graphs);
+    const std::vector<CString> names = sharedTokenNames(g, generated, optional, tokensOf);
     const unsigned int n = (unsigned int)names.size();
 
     for (Scenario *s : g->getScenarios())
@@ -141,7 +212,7 @@ ScenarioMatrices *scenarioMatrices(const Graph *g, const OptionalTokens &optiona
             throw CException("Scenario '" + s->getName() + "' has no scenario graph.");
         auto known = tokensOf.find(sg);
         const std::vector<PersistentToken> &tokens =
-            known != tokensOf.end() ? known->second : (tokensOf[sg] = persistentTokensOf(sg));
+            known != tokensOf.end() ? known->second : (tokensOf[sg] = persistentTokensOf(sg, generated));
         // Per token of the graph, its position in this scenario graph's
         // iteration matrix; absent tokens keep their time.
         const unsigned int absent = ~0u;
@@ -164,6 +235,13 @@ ScenarioMatrices *scenarioMatrices(const Graph *g, const OptionalTokens &optiona
         SDF::MaxPlusAnalysis::GraphDecoration::Graph decorated(sdf.get());
         if (decorated.repetitions->allZero())
             emptyIteration = true;
+        // Refused before the exploration allocates: one symbolic token of
+        // one entry per initial token for every token, and the matrix.
+        const unsigned int nrTokens = decorated.nrInitialTokens;
+        const uint64_t matrixBytes = MaxPlus::Matrix::bytesFor(nrTokens);
+        checkFitsInMemory(matrixBytes > UINT64_MAX / 2 ? UINT64_MAX : 2 * matrixBytes,
+                          "The max-plus analysis of application '" + g->getName() + "' (scenario '" +
+                              s->getName() + "', " + CString(nrTokens) + " initial tokens)");
         SDF::MaxPlusAnalysis::Exploration exploration(&decorated, sdf.get());
         std::unique_ptr<MaxPlus::Matrix> full(exploration.computeIterationMatrix());
         std::unique_ptr<MaxPlus::Matrix> restricted;
@@ -200,6 +278,42 @@ ScenarioMatrices *computeScenarioMatrices(const Graph *g, const OptionalTokens &
     bool emptyIteration = false;
     return scenarioMatrices(g, optional, emptyIteration);
 }
+
+namespace
+{
+// What one automaton state or edge takes, with its share of the sets that
+// hold it and of the two maximum-cycle-mean graphs built from it: a lower
+// estimate, so that what it refuses would never have fitted.
+constexpr uint64_t bytesPerAutomatonElement = 256;
+
+// Throws before the automaton is built when its states and edges (one per
+// finite matrix entry of each FSM edge's scenario) exceed the memory the
+// process may use.
+void checkAutomatonFits(const Graph *g, const ScenarioMachine &fsm, const ScenarioMatrices &matrices,
+                        size_t nrFsmStates, unsigned int n)
+{
+    std::map<CString, uint64_t> finiteEntries;
+    for (const auto &[scenario, m] : matrices)
+    {
+        uint64_t count = 0;
+        for (unsigned int r = 0; r < m->getSize(); r++)
+            for (unsigned int c = 0; c < m->getSize(); c++)
+                count += MaxPlus::MP_ISMINUSINFINITY(m->get(r, c)) ? 0 : 1;
+        finiteEntries[scenario] = count;
+    }
+    uint64_t edges = 0;
+    for (::FSM::Abstract::State *q : *fsm.getStates())
+        for (::FSM::Abstract::Edge *e : *q->getOutgoingEdges())
+        {
+            auto found = finiteEntries.find(static_cast<const ScenarioMachine::EdgeType *>(e)->getLabel());
+            edges += found != finiteEntries.end() ? found->second : 0;
+        }
+    const uint64_t states = uint64_t(nrFsmStates) * n;
+    checkFitsInMemory((states + edges) * bytesPerAutomatonElement,
+                      "The max-plus automaton of application '" + g->getName() + "' (" + CString(states) +
+                          " states, " + CString(edges) + " edges over " + CString(n) + " persistent tokens)");
+}
+} // namespace
 
 MaxPlus::MPTime MPExploreMaxPlusAutomaton::MaxPlusAutomaton::calculateMaxCycleMean() const
 {
@@ -252,8 +366,10 @@ double MPExploreMaxPlusAutomaton::analyze(const Graph *g, const OptionalTokens &
     if (n == 0)
         throw CException("Graph has no initial tokens. Cannot compute throughput");
 
-    Automaton automaton;
     const size_t nrFsmStates = fsm->getStates()->size();
+    checkAutomatonFits(g, *fsm, *matrices, nrFsmStates, n);
+
+    Automaton automaton;
     std::vector<Automaton::StateType *> stateOf(nrFsmStates * n, nullptr);
     for (::FSM::Abstract::State *q : *fsm->getStates())
     {

@@ -10,7 +10,9 @@
 //    initial token, in which every scenario graph holds the same tokens:
 //    a token with a persistent name is that token; a token without one is
 //    named after its channel and its position there ("channel[k]"), so
-//    that scenario graphs sharing the channel share the token. Scenario
+//    that scenario graphs sharing the channel share the token; a name that
+//    the user gave another token is skipped ("channel[k+1]" and on), the
+//    choice made once for all scenario graphs. Scenario
 //    graphs whose tokens differ give "Persistent initial tokens do not
 //    match in all scenarios." naming the channel;
 //  - the automaton edge from (state q, token i) to (state q2, token j) of a
@@ -42,7 +44,6 @@
 
 namespace FSMSADF
 {
-class Channel;
 class Graph;
 class ScenarioGraph;
 
@@ -84,12 +85,14 @@ struct PersistentToken
     CString channel;
 };
 
-// The names of the initial tokens of channel c, oldest first: the
-// persistent names, and "channel[k]" for token k without one.
-std::vector<CString> initialTokenNames(const Channel *c);
+// The names of the initial tokens of each channel of sg, in the order of
+// its channels, oldest first: the persistent names, and the generated ones
+// (see the contract above) for the tokens without one.
+std::vector<std::vector<CString>> initialTokenNames(const ScenarioGraph *sg);
 
 // The tokens of a scenario graph in name order (see the contract above for
-// the names of unnamed tokens). Throws when a name occurs twice.
+// the names of unnamed tokens, chosen over all scenario graphs of its
+// application graph). Throws when a name occurs twice.
 std::vector<PersistentToken> persistentTokensOf(const ScenarioGraph *sg);
 
 // One matrix per scenario of g, over the tokens shared by all its scenario

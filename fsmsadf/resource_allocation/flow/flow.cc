@@ -7,7 +7,12 @@
 
 #include "base/exception/exception.h"
 #include "base/log/log.h"
+#include "base/system/resources.h"
 #include "base/time/time.h"
+#include "fsmsadf/analysis/base/repetition_vector.h"
+#include "fsmsadf/base/graph.h"
+#include "fsmsadf/base/scenario.h"
+#include "fsmsadf/base/scenariograph.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
@@ -17,6 +22,23 @@
 
 namespace FSMSADF
 {
+
+namespace
+{
+// The title that each of the states 0 to 7 logs when it starts.
+const char *stateTitle(int state)
+{
+    static const char *const titles[] = {"Check input design flow.",
+                                         "Compute storage distributions.",
+                                         "Select storage distribution.",
+                                         "Estimate storage distribution.",
+                                         "Estimate bandwidth constraints.",
+                                         "Bind graph to tiles.",
+                                         "Estimate connection delay.",
+                                         "Construct schedules per tile."};
+    return state >= 0 && state < 8 ? titles[state] : "";
+}
+} // namespace
 
 RyvoFlowBase::RyvoFlowBase()
     : stepMode(false), flowState(0), maxNrBindings(1), memoryDimAlgo(nullptr), tileBindingAlgo(nullptr)
@@ -37,38 +59,16 @@ int RyvoFlowBase::run()
     {
         CCpuTimer timer;
         startCpuTimer(timer);
-        switch (flowState)
+        const int state = flowState;
+        try
         {
-        case 0:
-            checkInputDesignFlow();
-            break;
-        case 1:
-            computeStorageDistributions();
-            break;
-        case 2:
-            selectStorageDistribution();
-            break;
-        case 3:
-            estimateStorageDistribution();
-            break;
-        case 4:
-            estimateBandwidthConstraints();
-            break;
-        case 5:
-            bindGraphToTiles();
-            break;
-        case 6:
-            estimateConnectionDelay();
-            break;
-        case 7:
-            constructTileSchedules();
-            break;
-        case 8:
-        case 9:
-            break;
-        default:
-            // No step would ever move the flow on from here.
-            throw CException("Unknown flow state " + CString(flowState) + ".");
+            runState();
+        }
+        catch (...)
+        {
+            // Memory or a thread that ran out is no fault of the design:
+            // the message says in which step, and nothing is written.
+            rethrowExhaustion("flow step " + CString(state) + " '" + stateTitle(state) + "'");
         }
         stopCpuTimer(timer);
         std::cout << "[INFO   ] Step took: " << timer << std::endl;
@@ -76,6 +76,43 @@ int RyvoFlowBase::run()
             askCommand();
     } while (flowState != 8 && flowState != 9);
     return flowState;
+}
+
+void RyvoFlowBase::runState()
+{
+    switch (flowState)
+    {
+    case 0:
+        checkInputDesignFlow();
+        break;
+    case 1:
+        computeStorageDistributions();
+        break;
+    case 2:
+        selectStorageDistribution();
+        break;
+    case 3:
+        estimateStorageDistribution();
+        break;
+    case 4:
+        estimateBandwidthConstraints();
+        break;
+    case 5:
+        bindGraphToTiles();
+        break;
+    case 6:
+        estimateConnectionDelay();
+        break;
+    case 7:
+        constructTileSchedules();
+        break;
+    case 8:
+    case 9:
+        break;
+    default:
+        // No step would ever move the flow on from here.
+        throw CException("Unknown flow state " + CString(flowState) + ".");
+    }
 }
 
 MemoryDimAlgoBase &RyvoFlowBase::memoryDim() const
@@ -100,9 +137,17 @@ template <class Step> void RyvoFlowBase::runStep(const char *title, Step step, i
 
 void RyvoFlowBase::checkInputDesignFlow()
 {
-    logInfo("Check input design flow.", 0, std::cerr);
+    logInfo(stateTitle(0), 0, std::cerr);
     MemoryDimAlgoBase &memory = memoryDim();
     TileBindingAlgoBase &tiles = tileBinding();
+
+    // A scenario whose rates admit no repetition vector would be analysed
+    // as an iteration that fires nothing and takes no time.
+    if (applicationGraph)
+        for (Scenario *s : applicationGraph->getScenarios())
+            if (s->getScenarioGraph() != nullptr && !isConsistent(s->getScenarioGraph(), s))
+                throw CException("Scenario graph '" + s->getScenarioGraph()->getName() +
+                                 "' has inconsistent rates in scenario '" + s->getName() + "'.");
 
     // Without a graph the algorithms' own checks report it.
     if (applicationGraph && !applicationGraph->hasIsolatedScenarios())
@@ -130,39 +175,39 @@ void RyvoFlowBase::checkInputDesignFlow()
 
 void RyvoFlowBase::computeStorageDistributions()
 {
-    runStep("Compute storage distributions.", [this] { return memoryDim().computeStorageDistributions(); }, 2, 9);
+    runStep(stateTitle(1), [this] { return memoryDim().computeStorageDistributions(); }, 2, 9);
 }
 
 void RyvoFlowBase::selectStorageDistribution()
 {
-    runStep("Select storage distribution.", [this] { return memoryDim().selectStorageDistribution(); }, 3, 9);
+    runStep(stateTitle(2), [this] { return memoryDim().selectStorageDistribution(); }, 3, 9);
 }
 
 void RyvoFlowBase::estimateStorageDistribution()
 {
-    runStep("Estimate storage distribution.", [this] { return memoryDim().estimateStorageDistribution(); }, 4, 9);
+    runStep(stateTitle(3), [this] { return memoryDim().estimateStorageDistribution(); }, 4, 9);
 }
 
 void RyvoFlowBase::estimateBandwidthConstraints()
 {
-    runStep("Estimate bandwidth constraints.", [this] { return tileBinding().estimateBandwidthConstraints(); }, 5, 9);
+    runStep(stateTitle(4), [this] { return tileBinding().estimateBandwidthConstraints(); }, 5, 9);
 }
 
 void RyvoFlowBase::bindGraphToTiles()
 {
-    runStep("Bind graph to tiles.", [this] { return tileBinding().bindGraphToTiles(maxNrBindings); }, 6, 9);
+    runStep(stateTitle(5), [this] { return tileBinding().bindGraphToTiles(maxNrBindings); }, 6, 9);
 }
 
 void RyvoFlowBase::estimateConnectionDelay()
 {
-    runStep("Estimate connection delay.", [this] { return tileBinding().estimateConnectionDelay(); }, 7, 9);
+    runStep(stateTitle(6), [this] { return tileBinding().estimateConnectionDelay(); }, 7, 9);
 }
 
 // A failure sends the flow back to the choice of the next storage
 // distribution.
 void RyvoFlowBase::constructTileSchedules()
 {
-    runStep("Construct schedules per tile.", [this] { return tileBinding().constructTileSchedules(maxNrBindings); },
+    runStep(stateTitle(7), [this] { return tileBinding().constructTileSchedules(maxNrBindings); },
             8, 2);
 }
 

@@ -90,6 +90,8 @@ private:
     // Logs the state's title, runs the step and moves to `next` or
     // `onFailure`.
     template <class Step> void runStep(const char *title, Step step, int next, int onFailure);
+    // Runs the member of the current state.
+    void runState();
 };
 
 class RyvoFlowVirtualPlatform : public RyvoFlowBase

@@ -29,6 +29,12 @@ MemoryType memoryTypeFor(BufferLocation location)
         return MemoryType(MemoryType::MemData);
     }
 }
+
+// A buffer must be strictly smaller than what is free.
+bool bufferFits(uint64_t need, uint64_t free)
+{
+    return need < free;
+}
 } // namespace
 
 MemoryBinding::MemoryBinding(const GraphComponent &c, const Tile::Memories *memories)
@@ -122,8 +128,7 @@ bool MemoryBinding::addChannel(Scenario *s, Channel *c, BufferLocation location)
     {
         if (!(m->getType() == required) && !(m->getType() == MemoryType::MemShared))
             continue;
-        // A buffer must be strictly smaller than what is free.
-        if (constraints->getBufferSize()[location.getValue()] < available(s, m.get()))
+        if (bufferFits(constraints->getBufferSize()[location.getValue()], available(s, m.get())))
         {
             channelBindings[s].push_back(ChannelBinding(c, location, m.get()));
             return true;
@@ -179,6 +184,15 @@ uint64_t MemoryBinding::available(Scenario *s, const Memory *m) const
 {
     uint64_t used = allocated(s, m) + getMemorySizeUsedForOtherGraphs(m);
     return used >= m->getSize() ? 0 : m->getSize() - used;
+}
+
+MemoryBinding::Fit MemoryBinding::placedChannelFit(Scenario *s, const ChannelBinding &b) const
+{
+    ChannelBindingConstraints *constraints = getConstraints()->getConstraints(s)->getConstraints(b.channel);
+    uint64_t need = constraints->getBufferSize()[b.bufferLocation.getValue()];
+    uint64_t usedWithout = allocated(s, b.memory) - need + getMemorySizeUsedForOtherGraphs(b.memory);
+    uint64_t free = usedWithout >= b.memory->getSize() ? 0 : b.memory->getSize() - usedWithout;
+    return {bufferFits(need, free), need, free};
 }
 
 unsigned int MemoryBinding::getAllocatedMemorySize(Scenario *s, const Memory *m) const

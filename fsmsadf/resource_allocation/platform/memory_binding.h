@@ -90,6 +90,18 @@ public:
     void removeChannel(Scenario *s, const Channel *c);
     bool hasChannel(Scenario *s, const Channel *c) const;
 
+    // The buffer test of a buffer that is placed already, as if it were
+    // placed anew at its present size: what it takes itself is left out
+    // of what is used. Gives the size it needs and what would be free for
+    // it.
+    struct Fit
+    {
+        bool fits;
+        uint64_t need;
+        uint64_t free;
+    };
+    Fit placedChannelFit(Scenario *s, const ChannelBinding &b) const;
+
     unsigned int getAllocatedMemorySize(Scenario *s, const Memory *m) const;
     unsigned int getAvailableMemorySize(Scenario *s, const Memory *m) const;
     unsigned int getMaxAllocatedMemorySize(const Memory *m) const;

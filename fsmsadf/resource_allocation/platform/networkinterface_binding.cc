@@ -66,8 +66,13 @@ bool NetworkInterfaceBinding::addChannel(Side &side, Scenario *s, Channel *c)
 // holds.
 unsigned int NetworkInterfaceBinding::availableConnections(const Side &side, Scenario *s) const
 {
+    return freeConnections(side, listSize(side.channels, s));
+}
+
+unsigned int NetworkInterfaceBinding::freeConnections(const Side &side, unsigned int allocated) const
+{
     int64_t free = int64_t(connectionCapacity(side)) - int64_t(unsigned(side.nrConnectionsUsedForOtherGraphs)) -
-                   int64_t(listSize(side.channels, s));
+                   int64_t(allocated);
     return free < 0 ? 0 : unsigned(free);
 }
 
@@ -88,15 +93,31 @@ double NetworkInterfaceBinding::availableBandwidth(const Side &side, Scenario *s
     return bandwidthCapacity(side) - side.bandwidthUsedForOtherGraphs - allocatedBandwidth(side, s);
 }
 
+namespace
+{
 // Both tests are strict: a channel needs less bandwidth than is free, and
 // at least two connections must be free for one more channel.
+bool channelFits(double need, double freeBandwidth, unsigned int freeConnections)
+{
+    return need < freeBandwidth && freeConnections > 1;
+}
+} // namespace
+
 bool NetworkInterfaceBinding::hasResources(const Side &side, Scenario *s, Channel *c) const
 {
     ChannelBindingConstraints *constraints = getConstraints()->getConstraints(s)->getConstraints(c);
     double free = availableBandwidth(side, s);
-    if (!(constraints->getBandwidth() < free))
-        return false;
-    return availableConnections(side, s) > 1;
+    return channelFits(constraints->getBandwidth(), free, availableConnections(side, s));
+}
+
+NetworkInterfaceBinding::Fit NetworkInterfaceBinding::placedChannelFit(const Side &side, Scenario *s,
+                                                                       Channel *c) const
+{
+    double need = getConstraints()->getConstraints(s)->getConstraints(c)->getBandwidth();
+    bool listed = listHas(side.channels, s, c);
+    double freeBandwidth = availableBandwidth(side, s) + (listed ? need : 0.0);
+    unsigned int free = freeConnections(side, listSize(side.channels, s) - (listed ? 1 : 0));
+    return {channelFits(need, freeBandwidth, free), need, freeBandwidth, free};
 }
 
 unsigned int NetworkInterfaceBinding::maxAllocatedConnections(const Side &side) const

@@ -70,6 +70,20 @@ public:
     bool hasResourcesForInChannel(Scenario *s, Channel *c) const { return hasResources(in, s, c); }
     bool hasResourcesForOutChannel(Scenario *s, Channel *c) const { return hasResources(out, s, c); }
 
+    // The resource test of a channel as if it were added anew: when it is
+    // listed on the side already, its own connection and bandwidth are
+    // left out of what is used. Gives the bandwidth it needs and the
+    // bandwidth and connections that would be free for it.
+    struct Fit
+    {
+        bool fits;
+        double need;
+        double freeBandwidth;
+        unsigned int freeConnections;
+    };
+    Fit placedInChannelFit(Scenario *s, Channel *c) const { return placedChannelFit(in, s, c); }
+    Fit placedOutChannelFit(Scenario *s, Channel *c) const { return placedChannelFit(out, s, c); }
+
     unsigned int getMaxAllocatedNrInConnections() const { return maxAllocatedConnections(in); }
     unsigned int getMaxAllocatedNrOutConnections() const { return maxAllocatedConnections(out); }
     double getMaxAllocatedInBandwidth() const { return maxAllocatedBandwidth(in); }
@@ -100,9 +114,12 @@ private:
 
     bool addChannel(Side &side, Scenario *s, Channel *c);
     unsigned int availableConnections(const Side &side, Scenario *s) const;
+    // What is left of the side's connections when `allocated` are taken.
+    unsigned int freeConnections(const Side &side, unsigned int allocated) const;
     double allocatedBandwidth(const Side &side, Scenario *s) const;
     double availableBandwidth(const Side &side, Scenario *s) const;
     bool hasResources(const Side &side, Scenario *s, Channel *c) const;
+    Fit placedChannelFit(const Side &side, Scenario *s, Channel *c) const;
     unsigned int maxAllocatedConnections(const Side &side) const;
     double maxAllocatedBandwidth(const Side &side) const;
 

@@ -37,6 +37,12 @@ Scenario *bindingScenario(const PlatformBinding *binding, const Scenario *s)
 
 ScenarioGraph *convertScenarioGraphToHSDF(const ScenarioGraph *g, Scenario *s, HSDFCopies &copies)
 {
+    return convertScenarioGraphToHSDF(g, s, copies, initialTokenNames(g));
+}
+
+ScenarioGraph *convertScenarioGraphToHSDF(const ScenarioGraph *g, Scenario *s, HSDFCopies &copies,
+                                          const std::vector<std::vector<CString>> &tokenNamesOf)
+{
     std::unique_ptr<ScenarioGraph> h(g->copyAs(GraphComponent(g->getParent(), g->getId())));
     const RepetitionVector r = computeScenarioRepetitionVector(g, s);
 
@@ -54,6 +60,7 @@ ScenarioGraph *convertScenarioGraphToHSDF(const ScenarioGraph *g, Scenario *s, H
 
     for (const auto &c : g->getChannels())
     {
+        const std::vector<CString> &tokenNames = tokenNamesOf[&c - &g->getChannels().front()];
         const Port *P = c->getSrcPort();
         const Port *Q = c->getDstPort();
         if (!P || !Q)
@@ -68,7 +75,6 @@ ScenarioGraph *convertScenarioGraphToHSDF(const ScenarioGraph *g, Scenario *s, H
         const std::vector<Actor *> &consumers = copies[B->getName()].actors;
         if (producers.empty() || p == 0)
             continue;
-        const std::vector<CString> tokenNames = initialTokenNames(c.get());
         if (N == 0)
             throw CException("Channel '" + c->getName() + "' has no consumption in scenario '" + s->getName() +
                              "'.");
@@ -248,11 +254,15 @@ void transformToHSDFWithStaticOrder(PlatformBinding *binding, Graph *graph)
 
     // Kept per scenario name for drawing the ordering channels.
     std::map<CString, HSDFCopies> tables;
+    // The token names of every scenario graph, before the first is replaced.
+    std::map<const ScenarioGraph *, std::vector<std::vector<CString>>> tokenNames;
+    for (Scenario *s : graph->getScenarios())
+        tokenNames[scenarioGraphOf(s)] = initialTokenNames(scenarioGraphOf(s));
     for (Scenario *s : graph->getScenarios())
     {
         HSDFCopies &copies = tables[s->getName()];
         ScenarioGraph *g = scenarioGraphOf(s);
-        std::unique_ptr<ScenarioGraph> h(convertScenarioGraphToHSDF(g, s, copies));
+        std::unique_ptr<ScenarioGraph> h(convertScenarioGraphToHSDF(g, s, copies, tokenNames.at(g)));
         // The graph owns h from here; g stays alive, retired, with it.
         graph->replaceScenarioGraph(g, h.release());
         mapStaticOrderSchedulesToHSDF(bindingCopy.get(), s, copies);

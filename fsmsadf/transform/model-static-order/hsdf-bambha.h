@@ -47,6 +47,12 @@ Graph *createHSDFGraphWithStaticOrder(PlatformBinding *binding);
 // A new scenario graph in the same graph, with g's id, name and type: the
 // HSDF expansion of g in scenario s. Fills `copies` with the HSDF actors.
 ScenarioGraph *convertScenarioGraphToHSDF(const ScenarioGraph *g, Scenario *s, HSDFCopies &copies);
+// The same, the copies of each channel carrying the names `tokenNames`
+// gives its tokens (initialTokenNames of g, taken before any scenario graph
+// of the graph was replaced, so that the generated names stay those of the
+// original graph).
+ScenarioGraph *convertScenarioGraphToHSDF(const ScenarioGraph *g, Scenario *s, HSDFCopies &copies,
+                                          const std::vector<std::vector<CString>> &tokenNames);
 
 // Repeats the schedule's entries so that every actor in it occurs as often
 // as it has HSDF actors; throws when no one factor does that.

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <iostream>
-#include <thread>
 
 #include "base/exception/exception.h"
 #include "base/log/log.h"
+#include "base/system/resources.h"
 #include "base/math/fraction.h"
 #include "sdf/analysis/throughput/statespace.h"
 #include "sdf/base/timed/graph.h"
@@ -191,8 +191,9 @@ void SDFstateSpaceBufferAnalysis::computeBounds()
         lowerBoundSize += minSz.back();
     }
 
-    unsigned int nrWorkers = workers != 0 ? workers : std::thread::hardware_concurrency();
-    nrWorkers = std::max(nrWorkers, 1u);
+    // By default one thread for every processor the process may run on
+    // (its affinity mask, which taskset and container limits narrow).
+    const unsigned int nrWorkers = workers != 0 ? workers : usableProcessors();
     const std::vector<std::vector<uint32_t>> actorsOfParts = unconnectedParts(whole);
     if (actorsOfParts.size() == 1)
     {

@@ -152,7 +152,8 @@ public:
     void setEvaluationBudget(uint64_t budget);
     uint64_t getEvaluationBudget() const { return evaluationBudget; }
     // Threads that evaluate at once; 0 (the default) takes the number of
-    // hardware threads. The result is the same for every number.
+    // processors the process may run on. Fewer run when the system refuses
+    // to start more. The result is the same for every number.
     void setWorkers(unsigned int n) { workers = n; }
 
     // Figures of the last search.

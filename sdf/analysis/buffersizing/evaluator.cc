@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <numeric>
+#include <system_error>
 
 namespace SDF
 {
@@ -18,8 +20,9 @@ constexpr double minParallelNs = 1000000;
 DistributionEvaluator::DistributionEvaluator(const SelfTimedGraph &g, uint64_t scale, unsigned int workers)
     : graph(g), scale(scale), workers(std::max(1u, workers)), storedStates(this->workers, 0)
 {
-    for (unsigned int w = 0; w < this->workers; w++)
-        executions.push_back(std::make_unique<SelfTimedExecution>(g));
+    // The executions of the other threads are made when they start.
+    executions.reserve(this->workers);
+    executions.push_back(std::make_unique<SelfTimedExecution>(g));
 }
 
 DistributionEvaluator::~DistributionEvaluator()
@@ -42,9 +45,28 @@ void DistributionEvaluator::startThreads()
 {
     // The threads live as long as the evaluator: a search evaluates many
     // small batches, and starting threads for each would cost more than
-    // the evaluations of a small graph.
+    // the evaluations of a small graph. A thread that the system refuses
+    // to start (no memory for its stack, a limit on threads) leaves the
+    // work to those that run: the calling thread alone if need be; so does
+    // one whose execution finds no memory.
     for (unsigned int w = 1; w < workers; w++)
-        threads.emplace_back([this, w] { workerLoop(w); });
+    {
+        try
+        {
+            if (executions.size() == w)
+                executions.push_back(std::make_unique<SelfTimedExecution>(graph));
+            threads.emplace_back([this, w] { workerLoop(w); });
+        }
+        catch (const std::system_error &)
+        {
+            break;
+        }
+        catch (const std::bad_alloc &)
+        {
+            break;
+        }
+    }
+    threadsStarted = true;
 }
 
 void DistributionEvaluator::workerLoop(unsigned int worker)
@@ -97,16 +119,17 @@ void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
     // evaluates sooner runs on the calling thread. The estimate only
     // decides where jobs run, never what they give.
     const auto start = std::chrono::steady_clock::now();
-    const bool onCallingThread = workers == 1 || jobs.size() < 2 || nsPerJob * jobs.size() < minParallelNs;
+    bool onCallingThread = workers == 1 || jobs.size() < 2 || nsPerJob * jobs.size() < minParallelNs;
+    if (!onCallingThread && !threadsStarted)
+        startThreads();
+    onCallingThread = onCallingThread || threads.empty();
     if (onCallingThread)
         runJobs(0);
     else
     {
-        if (threads.empty())
-            startThreads();
         {
             std::lock_guard<std::mutex> lock(mutex);
-            active = workers - 1;
+            active = static_cast<unsigned int>(threads.size());
             batchNo++;
         }
         wake.notify_all();
@@ -117,7 +140,7 @@ void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
     if (!jobs.empty())
     {
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        const double threadsUsed = onCallingThread ? 1 : std::min<double>(workers, jobs.size());
+        const double threadsUsed = onCallingThread ? 1 : std::min<double>(threads.size() + 1, jobs.size());
         nsPerJob = ns * threadsUsed / jobs.size();
     }
     batch = nullptr;

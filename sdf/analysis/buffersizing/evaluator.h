@@ -41,6 +41,7 @@ public:
 
     // One graph iteration is `scale` iterations of g. At most `workers`
     // threads (at least 1) evaluate at once; the calling thread is one.
+    // Threads that cannot be started leave their share to the others.
     DistributionEvaluator(const SelfTimedGraph &g, uint64_t scale, unsigned int workers);
     ~DistributionEvaluator();
     DistributionEvaluator(const DistributionEvaluator &) = delete;
@@ -61,12 +62,17 @@ private:
     const SelfTimedGraph &graph;
     const uint64_t scale;
     const unsigned int workers;
+    // One per thread that runs, the calling thread's first; never moved
+    // while threads run (reserved for every worker).
     std::vector<std::unique_ptr<SelfTimedExecution>> executions;
     std::vector<uint64_t> storedStates;
 
     // The batch being evaluated; the threads wait for the next batch
     // number and count themselves out in `active`.
+    // The threads that started; fewer than workers - 1 when the system
+    // refused some.
     std::vector<std::thread> threads;
+    bool threadsStarted = false;
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable finished;

@@ -336,8 +336,9 @@ int64_t truncated(double w)
     return static_cast<int64_t>(w);
 }
 
-// Throws when the edges without tokens form a cycle of positive weight: the
-// graph deadlocks and the longest-path search below would not end.
+// Throws when the edges without tokens form a cycle: no actor on it can
+// ever fire, so the graph deadlocks, whatever the actors' execution times
+// (with time on it the longest-path search below would not even end).
 void checkTokenFreeCycles(const MCMgraph *g)
 {
     const std::vector<_MCMnode *> byId = mcmNodesById(g, false);
@@ -351,7 +352,7 @@ void checkTokenFreeCycles(const MCMgraph *g)
     }
     const std::vector<uint32_t> component = mcmComponentsOf(n, arcs);
     for (const _MCMedge *e : g->getEdges())
-        if (e->delay == 0 && truncated(e->weight) > 0 && component[e->src->id] == component[e->dst->id])
+        if (e->delay == 0 && component[e->src->id] == component[e->dst->id])
             throw CException(RYVO_SOURCE_LOCATION +
                              "Graph deadlocks: channels without initial tokens form a cycle.");
 }

@@ -42,8 +42,8 @@ BindingAwareGraphBase::BindingAwareGraphBase(PlatformBinding *pb)
         ScenarioGraph *copy = getScenarioGraph(appGraph->getName());
         for (const auto &a : appGraph->getActors())
             applicationActors[namesakeActor(copy, a.get())] = a.get();
-        for (const auto &c : appGraph->getChannels())
-            for (CString &name : initialTokenNames(c.get()))
+        for (std::vector<CString> &names : initialTokenNames(appGraph.get()))
+            for (CString &name : names)
                 applicationTokens.insert(std::move(name));
     }
 }

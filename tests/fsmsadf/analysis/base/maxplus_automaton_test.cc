@@ -20,6 +20,7 @@
 #include "sdf/analysis/throughput/statespace.h"
 #include "sdf/base/timed/graph.h"
 #include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/test_util.h"
 
 using namespace FSMSADF;
 
@@ -316,6 +317,54 @@ TEST(MaxPlusAutomatonTest, UnnamedTokensKeepTheirPlaceInTheMatrix)
     EXPECT_EQ(tokens[0].position, 0u);
     EXPECT_EQ(tokens[1].name, "tb");
     EXPECT_EQ(tokens[1].position, 1u);
+}
+
+TEST(MaxPlusAutomatonTest, GeneratedTokenNamesSkipNamesTheUserGave)
+{
+    // The user calls b's token "la[0]", the name that a's unnamed token on
+    // "la" would get: a's token is "la[1]" in both scenario graphs, and the
+    // analysis gives what it gives when b's token has a name of its own.
+    auto withNames = [](const char *name) {
+        return readApp({{"gl", {"a", "b"}, {{"la", "a", "a", 1}, {"lb", "b", "b", 1, name}, {"ab", "a", "b"}}},
+                        {"gu", {"a", "b"}, {{"la", "a", "a", 1}, {"lb", "b", "b", 1, name}, {"ba", "b", "a"}}}},
+                       {{"l", "gl", {{"a", 5}, {"b", 1}}}, {"u", "gu", {{"a", 1}, {"b", 2}}}},
+                       {{"ql", "l", {"qu"}}, {"qu", "u", {"ql"}}});
+    };
+    auto taken = withNames("la[0]");
+    auto own = withNames("tb");
+    for (const char *sg : {"gl", "gu"})
+    {
+        std::vector<PersistentToken> tokens = persistentTokensOf(taken->getScenarioGraph(sg));
+        ASSERT_EQ(tokens.size(), 2u) << sg;
+        EXPECT_EQ(tokens[0].name, "la[0]") << sg;
+        EXPECT_EQ(tokens[0].channel, "lb") << sg;
+        EXPECT_EQ(tokens[1].name, "la[1]") << sg;
+        EXPECT_EQ(tokens[1].channel, "la") << sg;
+    }
+    const double expected = throughputMaxPlusAutomaton(own.get());
+    EXPECT_NEAR(throughputMaxPlusAutomaton(taken.get()), expected, 1e-12 * expected);
+}
+
+TEST(MaxPlusAutomatonTest, AutomatonBeyondTheMemoryBoundIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: no address-space limit can be set";
+#else
+    // x takes all 3000 tokens of its self-loop at once and gives 3000
+    // back: every token depends on every token, so the matrix (72 MB) is
+    // full and the automaton would have 9000000 edges, far more than the
+    // 1 GiB that the child may use holds.
+    auto g = readApp({{"sg", {"x"}, {{"c", "x", "x", 3000, "", 3000, 3000}}}}, {{"s", "sg", {{"x", 5}}}},
+                     {{"q", "s", {"q"}}});
+    const std::string message =
+        testutil::errorUnderAddressSpaceLimit(1ull << 30, [&] { throughputMaxPlusAutomaton(g.get()); });
+    EXPECT_EQ(message.rfind("The max-plus automaton of application 'app' (3000 states, 9000000 edges over 3000 "
+                            "persistent tokens) needs ",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("that this process may use"), std::string::npos) << message;
+#endif
 }
 
 TEST(MaxPlusAutomatonTest, ShippedExample)

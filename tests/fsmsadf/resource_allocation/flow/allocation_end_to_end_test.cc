@@ -203,3 +203,40 @@ TEST(AllocationEndToEndTest, MemoryTooSmallForAnyCandidateFailsTheFlow)
     EXPECT_EQ(r.err.substr(r.err.size() - failed.size()), failed);
     EXPECT_EQ(r.out.find("<?xml"), std::string::npos);
 }
+
+TEST(AllocationEndToEndTest, PinnedBufferOrChannelThatOutgrowsItsPlaceDropsTheCandidate)
+{
+    struct Case
+    {
+        const char *app;
+        std::vector<std::string> warned;
+    } cases[] = {
+        // Buffers of 30 tokens each next to needs of 20 in a memory of 65.
+        {"alloc/app-pinned-buffers.xml",
+         {"[WARNING] Pinned buffer of channel 'ab' at 'mem' no longer fits in memory 'west.data' in scenario 's1': "
+          "it needs 30, 15 is free.\n",
+          "[WARNING] Pinned buffer of channel 'ba' at 'mem' no longer fits in memory 'west.data' in scenario 's1': "
+          "it needs 30, 15 is free.\n"}},
+        // 4 bytes per time unit through an interface that sends 1.
+        {"alloc/app-pinned-channel.xml",
+         {"[WARNING] Pinned channel 'ab' no longer fits on network interface 'west.ni' (out) in scenario 's1': it "
+          "needs bandwidth 4 and a connection, 1 and 4 connections are free (one must stay free).\n"}},
+    };
+    for (const Case &c : cases)
+        for (const char *platform : {"Virtual", "Varnel"})
+        {
+            SCOPED_TRACE(std::string(c.app) + " " + platform);
+            Workspace w(dataPath("alloc/arch-narrow.xml"), dataPath(c.app), platform, 2);
+            testutil::RunResult r = w.run("c\n");
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.out.find("<?xml"), std::string::npos);
+            // Once per run, though both scenarios hold the place.
+            for (const std::string &line : c.warned)
+                EXPECT_EQ(flowtest::count(r.err, line), 1u) << r.err;
+            EXPECT_EQ(flowtest::count(r.err, "[WARNING] Pinned "), c.warned.size()) << r.err;
+            EXPECT_EQ(flowtest::count(r.err, "[WARNING] No candidate binding left: the places that the starting "
+                                             "mapping fixes in binding '0' no longer fit.\n"),
+                      1u)
+                << r.err;
+        }
+}

@@ -5,7 +5,9 @@
 
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "base/xml/xml.h"
@@ -103,6 +105,20 @@ struct ScriptedTileBinding : TileBindingAlgoBase
     {
         askedFor = maxNrBindings;
         return schedules;
+    }
+};
+
+// Algorithm objects whose steps run out of memory or threads.
+struct ExhaustedMemoryDim : ScriptedMemoryDim
+{
+    bool computeStorageDistributions() override { throw std::bad_alloc(); }
+};
+
+struct ExhaustedTileBinding : ScriptedTileBinding
+{
+    bool constructTileSchedules(unsigned int) override
+    {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
 };
 
@@ -304,4 +320,25 @@ TEST(FlowStateMachineTest, MissingAlgorithmObjects)
     // Without a design the algorithms' own checks speak.
     ScriptedFlow unread(&memory, &tiles);
     EXPECT_EQ(runCaptured(unread).error, "No application graph given.");
+}
+
+TEST(FlowStateMachineTest, ExhaustionEndsTheRunNamingTheStep)
+{
+    ExhaustedMemoryDim memory;
+    ExhaustedTileBinding tiles;
+    ScriptedFlow flow(&memory, &tiles);
+
+    flow.setFlowState(1);
+    EXPECT_EQ(runCaptured(flow).error, "Out of memory during flow step 1 'Compute storage distributions.'.");
+
+    flow.setFlowState(7);
+    const std::string refused = runCaptured(flow).error;
+    EXPECT_EQ(refused.rfind("The system refused a resource during flow step 7 'Construct schedules per tile.': ", 0),
+              0u)
+        << refused;
+    EXPECT_NE(refused.find("Resource temporarily unavailable"), std::string::npos) << refused;
+
+    // Errors of the design itself pass unchanged.
+    flow.setFlowState(12);
+    EXPECT_EQ(runCaptured(flow).error, "Unknown flow state 12.");
 }

@@ -369,3 +369,53 @@ TEST_F(OneTileFixture, InterfaceUsageIsLargestUsePlusOthers)
         EXPECT_EQ(errorOf([&] { readInto(xml, [&](CXmlNode *n) { nb()->readResourceUsageXML(n); }); }), messages[missing]);
     }
 }
+
+TEST_F(OneTileFixture, PlacedBufferAndChannelAreTestedAsIfPlacedAnew)
+{
+    Memory *data = memory("d", "data", 100);
+    interface(3, 10);
+    bind();
+    mb()->setMemorySizeUsedForOtherGraphs(data, 20);
+    bufferSizes(s1, ab, 0, 0, 30);
+    bufferSizes(s1, ba, 0, 0, 10);
+    ASSERT_TRUE(mb()->addChannel(s1, ab, BufferLocation::Mem));
+    ASSERT_TRUE(mb()->addChannel(s1, ba, BufferLocation::Mem));
+    const MemoryBinding::ChannelBinding &placedAb = mb()->getChannelBindings()[s1].front();
+    // ab's own 30 are left out: 100 - 20 - 10 = 70 free for it.
+    MemoryBinding::Fit fit = mb()->placedChannelFit(s1, placedAb);
+    EXPECT_TRUE(fit.fits);
+    EXPECT_EQ(fit.need, 30u);
+    EXPECT_EQ(fit.free, 70u);
+    // Grown to what is free it no longer fits (strictly below), nor when
+    // the others claim more than the memory holds.
+    bufferSizes(s1, ab, 0, 0, 70);
+    EXPECT_FALSE(mb()->placedChannelFit(s1, placedAb).fits);
+    bufferSizes(s1, ab, 0, 0, 69);
+    EXPECT_TRUE(mb()->placedChannelFit(s1, placedAb).fits);
+    mb()->setMemorySizeUsedForOtherGraphs(data, 500);
+    fit = mb()->placedChannelFit(s1, placedAb);
+    EXPECT_FALSE(fit.fits);
+    EXPECT_EQ(fit.free, 0u);
+
+    // On an interface with 3 connections one must stay free: with both
+    // channels listed, each still fits when its own share is left out,
+    // unless others take a connection or the bandwidth has grown.
+    constraints(s1, ab)->setBandwidth(4);
+    constraints(s1, ba)->setBandwidth(2);
+    ASSERT_TRUE(nb()->addOutChannel(s1, ab));
+    ASSERT_TRUE(nb()->addOutChannel(s1, ba));
+    NetworkInterfaceBinding::Fit link = nb()->placedOutChannelFit(s1, ab);
+    EXPECT_TRUE(link.fits);
+    EXPECT_DOUBLE_EQ(link.need, 4);
+    EXPECT_DOUBLE_EQ(link.freeBandwidth, 8);
+    EXPECT_EQ(link.freeConnections, 2u);
+    constraints(s1, ab)->setBandwidth(8);
+    EXPECT_FALSE(nb()->placedOutChannelFit(s1, ab).fits);
+    constraints(s1, ab)->setBandwidth(4);
+    nb()->setNrOutConnectionsUsedForOtherGraphs(1);
+    EXPECT_FALSE(nb()->placedOutChannelFit(s1, ab).fits);
+    // Not listed on the other side: nothing of its own is left out there.
+    link = nb()->placedInChannelFit(s1, ab);
+    EXPECT_DOUBLE_EQ(link.freeBandwidth, 10);
+    EXPECT_EQ(link.freeConnections, 3u);
+}

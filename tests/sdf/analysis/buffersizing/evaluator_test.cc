@@ -1,8 +1,11 @@
 // Parallel evaluation of storage distributions: a batch evaluated on
 // several threads gives each distribution the throughput and flags that
-// one thread gives, in job order, batch after batch; and an error in a job
-// reaches the caller after the other jobs have been evaluated.
+// one thread gives, in job order, batch after batch, also when the system
+// refuses to start the threads; and an error in a job reaches the caller
+// after the other jobs have been evaluated.
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <vector>
 
@@ -102,4 +105,35 @@ TEST(DistributionEvaluator, ErrorReachesTheCallerAfterTheOtherJobs)
             }
         }
     }
+}
+
+TEST(DistributionEvaluator, ThreadsThatCannotStartLeaveTheWorkToTheOthers)
+{
+    std::unique_ptr<TimedSDFgraph> g = ring();
+    const SelfTimedGraph flat = flattenGraph(g.get());
+    std::vector<std::vector<unsigned int>> sizes(200, std::vector<unsigned int>(48, 2));
+    for (size_t k = 0; k < sizes.size(); k++)
+        sizes[k][23] = 12 + static_cast<unsigned int>(k % 5);
+    DistributionEvaluator serial(flat, 1, 1);
+    const Outcome expected = evaluateAll(serial, sizes);
+
+    // A stack of a terabyte for every new thread: the system refuses each
+    // one, as it does under a tight address-space limit.
+    pthread_attr_t original, huge;
+    ASSERT_EQ(pthread_getattr_default_np(&original), 0);
+    ASSERT_EQ(pthread_getattr_default_np(&huge), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 40), 0);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    Outcome found;
+    {
+        DistributionEvaluator parallel(flat, 1, 4);
+        for (int round = 0; round < 3; round++)
+            found = evaluateAll(parallel, sizes);
+    }
+    ASSERT_EQ(pthread_setattr_default_np(&original), 0);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&original);
+    EXPECT_EQ(found.thr, expected.thr);
+    EXPECT_EQ(found.flags, expected.flags);
+    EXPECT_EQ(found.states, expected.states * 3);
 }

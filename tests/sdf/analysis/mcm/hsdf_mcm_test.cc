@@ -65,11 +65,23 @@ TEST(HsdfMcmTest, Errors)
     auto apart = buildGraph({{1, 1}, {}});
     EXPECT_EQ(testsdf::messageOf([&] { SDF::maximumCycleMean(apart.get()); }), "Graph is not strongly connected.");
 
-    // A token-free cycle with time deadlocks: refused instead of searched for ever.
-    auto deadlock = buildGraph({{1, 2}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}}});
-    const std::string message = testsdf::messageOf([&] { SDF::maximumCycleMean(deadlock.get()); });
-    EXPECT_NE(message.find("sdf/analysis/mcm/mcmgraph:"), std::string::npos) << message;
-    EXPECT_NE(message.find("Graph deadlocks"), std::string::npos) << message;
+    // A token-free cycle deadlocks whatever its actors' times: refused,
+    // neither searched for ever (with time) nor given a cycle mean (without).
+    const HsdfCase deadlocks[] = {
+        {"token-free cycle with time", {{1, 2}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}}}, 0},
+        {"token-free cycle of zero-time actors", {{0, 0}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}}}, 0},
+        {"token-free self-loop of a zero-time actor", {{0}, {{0, 1, 0, 1, 0}}}, 0},
+        {"zero-time token-free cycle beside a cycle with a token",
+         {{0, 0, 3}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 1, 1}}},
+         0},
+    };
+    for (const HsdfCase &c : deadlocks)
+    {
+        auto deadlock = buildGraph(c.table);
+        const std::string message = testsdf::messageOf([&] { SDF::maximumCycleMean(deadlock.get()); });
+        EXPECT_NE(message.find("sdf/analysis/mcm/mcmgraph:"), std::string::npos) << c.what << ": " << message;
+        EXPECT_NE(message.find("Graph deadlocks"), std::string::npos) << c.what << ": " << message;
+    }
 
     SDF::TimedSDFgraph empty;
     EXPECT_TRUE(SDF::isHomogeneous(&empty));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "base/exception/exception.h"
@@ -208,21 +209,39 @@ bool TileBindingAlgoBase::estimateConnectionDelay()
     return true;
 }
 
+// When no candidate is left, one line says what left none: the actor
+// without an extension, the channel that dropped the last candidate, or
+// the bound on the candidates.
 bool TileBindingAlgoBase::bindGraphToTiles(unsigned int maxNrBindings)
 {
     GraphBindings partial;
+    CString noneLeft;
     for (const auto &pb : listOf(platformBindings))
     {
         if (pb->isInitial())
             continue;
         logMsg("Creating tile binding for binding '" + pb->getName() + "'", 0, std::cerr);
-        partial.emplace_back(createGraphBinding(pb.get()));
+        if (pinnedPlacesFit(*pb))
+            partial.emplace_back(createGraphBinding(pb.get()));
+        else
+            noneLeft = "the places that the starting mapping fixes in binding '" + pb->getName() +
+                       "' no longer fit";
         std::list<CString> order = computeActorBindingOrder();
         for (const CString &name : order)
         {
             if (partial.empty())
+            {
+                logWarning("No candidate binding left: " + noneLeft + ".", 0, std::cerr);
                 return false;
+            }
+            std::optional<ActorBinding> held;
+            if (const ActorBinding *b = findActorBinding(partial.front().get(), name))
+                held = *b;
             extendPartialBindings(name, partial);
+            if (partial.empty())
+                noneLeft = whyNoPlace(name, held);
+            std::unique_ptr<GraphBindingBase> lastDropped;
+            CString droppedAt;
             for (auto g = partial.begin(); g != partial.end();)
             {
                 bool bound = true;
@@ -230,22 +249,197 @@ bool TileBindingAlgoBase::bindGraphToTiles(unsigned int maxNrBindings)
                     if (!bindChannels(entry.first, g->get()))
                     {
                         bound = false;
+                        droppedAt = entry.first;
                         break;
                     }
                 if (!bound)
                 {
+                    lastDropped = std::move(*g);
                     g = partial.erase(g);
                     continue;
                 }
                 (*g)->computeParetoQuantities(repetitionVectors, false);
                 ++g;
             }
+            if (partial.empty() && lastDropped)
+                noneLeft = whyChannelUnbound(lastDropped.get(), droppedAt);
             removeDominatedBindings(partial);
+            bool hadCandidates = !partial.empty();
             selectDiverseBindings(partial, maxNrBindings);
+            if (hadCandidates && partial.empty())
+                noneLeft = "the maximal number of bindings is 0";
         }
     }
+    if (partial.empty() && !noneLeft.empty())
+        logWarning("No candidate binding left: " + noneLeft + ".", 0, std::cerr);
     storeGraphBindings(partial);
     return true;
+}
+
+namespace
+{
+CString nameOf(const Memory *m)
+{
+    return m->getTile()->getName() + "." + m->getName();
+}
+CString nameOf(const NetworkInterface *ni)
+{
+    return ni->getTile()->getName() + "." + ni->getName();
+}
+} // namespace
+
+// The memories and interfaces of the binding hold only what the starting
+// mapping fixed, now with the buffer sizes and bandwidths of states 3
+// and 4. Each pinned buffer and channel must pass the test it would pass
+// if it were placed anew; a memory that holds pinned actor needs must
+// still hold all it holds. What fails is reported once per run.
+bool TileBindingAlgoBase::pinnedPlacesFit(PlatformBinding &pb)
+{
+    bool fits = true;
+    auto report = [&](const CString &key, const CString &text) {
+        fits = false;
+        if (warnedPlaces.insert(key).second)
+            logWarning(text, 0, std::cerr);
+    };
+    for (const auto &tb : pb.getTileBindings())
+    {
+        MemoryBinding *mb = tb->getMemoryBinding();
+        if (mb != nullptr)
+        {
+            for (const auto &[s, buffers] : mb->getChannelBindings())
+                for (const MemoryBinding::ChannelBinding &b : buffers)
+                {
+                    MemoryBinding::Fit fit = mb->placedChannelFit(s, b);
+                    if (!fit.fits)
+                        report("buffer " + b.channel->getName() + " " + b.bufferLocation.toString(),
+                               "Pinned buffer of channel '" + b.channel->getName() + "' at '" +
+                                   b.bufferLocation.toString() + "' no longer fits in memory '" + nameOf(b.memory) +
+                                   "' in scenario '" + s->getName() + "': it needs " + CString(fit.need) + ", " +
+                                   CString(fit.free) + " is free.");
+                }
+            for (const auto &[s, needs] : mb->getActorBindings())
+                for (const MemoryBinding::ActorBinding &b : needs)
+                {
+                    uint64_t used = mb->getAllocatedMemorySize(s, b.memory);
+                    uint64_t others = mb->getMemorySizeUsedForOtherGraphs(b.memory);
+                    uint64_t free = others >= b.memory->getSize() ? 0 : b.memory->getSize() - others;
+                    if (used > free)
+                        report("need " + b.actor->getName() + " " + nameOf(b.memory),
+                               "Memory '" + nameOf(b.memory) + "' no longer holds the pinned needs of actor '" +
+                                   b.actor->getName() + "' in scenario '" + s->getName() + "': it needs " +
+                                   CString(used) + ", " + CString(free) + " is free.");
+                }
+        }
+        for (const auto &nb : tb->getNetworkInterfaceBindings())
+            for (bool incoming : {true, false})
+                for (const auto &[s, channels] : incoming ? nb->getInChannels() : nb->getOutChannels())
+                    for (Channel *c : channels)
+                    {
+                        NetworkInterfaceBinding::Fit fit =
+                            incoming ? nb->placedInChannelFit(s, c) : nb->placedOutChannelFit(s, c);
+                        CString side = incoming ? "in" : "out";
+                        if (!fit.fits)
+                            report("channel " + c->getName() + " " + side,
+                                   "Pinned channel '" + c->getName() + "' no longer fits on network interface '" +
+                                       nameOf(nb->getNetworkInterface()) + "' (" + side + ") in scenario '" +
+                                       s->getName() + "': it needs bandwidth " + CString(fit.need) +
+                                       " and a connection, " + CString(fit.freeBandwidth) + " and " +
+                                       CString(fit.freeConnections) + " connections are free (one must stay free).");
+                    }
+    }
+    return fits;
+}
+
+CString TileBindingAlgoBase::whyNoPlace(const CString &actorName, const std::optional<ActorBinding> &held) const
+{
+    CString what = "actor '" + actorName + "' has no place: ";
+    std::set<const Tile *, CreationOrder<Tile>> tiles;
+    auto processors = processorsOfActor.find(actorName);
+    if (held && held->processor != nullptr)
+        tiles.insert(held->processor->getTile());
+    else if (processors != processorsOfActor.end())
+        for (Processor *p : processors->second)
+            if (!held || held->memory == nullptr || held->memory->getTile() == p->getTile())
+                tiles.insert(p->getTile());
+    if (tiles.empty())
+    {
+        std::set<CString> types;
+        for (Actor *a : actorsByName.at(actorName))
+            for (const auto &t : a->getProcessorTypes())
+                types.insert(t.type);
+        CString list;
+        for (const CString &t : types)
+            list += (list.empty() ? "" : ", ") + t;
+        CString where;
+        if (held && held->memory != nullptr)
+            where = " on tile '" + held->memory->getTile()->getName() + "', where the starting mapping puts it";
+        return what + "no processor of its types (" + list + ")" + where;
+    }
+    CString list;
+    for (const Tile *t : tiles)
+        list += (list.empty() ? "'" : ", '") + t->getName() + "'";
+    return what + "memory exhausted: its needs fit in no memory of tile " + list;
+}
+
+// Tries the channel's first candidate on the dropped binding once more,
+// reservation by reservation, to name the first that fails.
+CString TileBindingAlgoBase::whyChannelUnbound(GraphBindingBase *g, const CString &channelName) const
+{
+    CString what = "channel '" + channelName + "' has no binding: ";
+    Channel *first = channelsByName.at(channelName).front();
+    std::list<ChannelBinding> candidates = getCandidateChannelBindings(g, first);
+    if (candidates.empty())
+    {
+        if (!isActorOnProcessor(g, first->getSrcActor()->getName()) ||
+            !isActorOnProcessor(g, first->getDstActor()->getName()))
+            return what + "an actor of it is on no processor";
+        Tile *st = getActorBinding(g, first->getSrcActor()->getName()).processor->getTile();
+        Tile *dt = getActorBinding(g, first->getDstActor()->getName()).processor->getTile();
+        if (st->getMemories().empty() || dt->getMemories().empty())
+            return what + "tile '" + (st->getMemories().empty() ? st : dt)->getName() + "' has no memory";
+        return what + "no connection joins tile '" + st->getName() + "' to tile '" + dt->getName() + "'";
+    }
+    const ChannelBinding &cb = candidates.front();
+    if (cb.connection == nullptr ? cb.memory == nullptr
+                                 : (cb.srcMemory == nullptr || cb.srcNI == nullptr || cb.dstMemory == nullptr ||
+                                    cb.dstNI == nullptr))
+        return what + "the starting mapping fixes only part of its place";
+    GraphBindingConstraints *constraints = g->getPlatformBinding()->getConstraints();
+    auto buffer = [&](Scenario *s, Channel *c, const Memory *m, BufferLocation l) -> CString {
+        if (g->getMemoryBinding(m)->addChannel(s, c, l))
+            return "";
+        unsigned int size = constraints->getConstraints(s)->getConstraints(c)->getBufferSize()[l.getValue()];
+        return what + "memory exhausted: no memory of tile '" + m->getTile()->getName() + "' takes its '" +
+               l.toString() + "' buffer of " + CString(size) + " tokens in scenario '" + s->getName() + "'";
+    };
+    auto link = [&](Scenario *s, Channel *c, const NetworkInterface *ni, bool incoming) -> CString {
+        NetworkInterfaceBinding *nb = g->getNetworkInterfaceBinding(ni);
+        if (incoming ? nb->addInChannel(s, c) : nb->addOutChannel(s, c))
+            return "";
+        double need = constraints->getConstraints(s)->getConstraints(c)->getBandwidth();
+        double free = incoming ? nb->getAvailableInBandwidth(s) : nb->getAvailableOutBandwidth(s);
+        unsigned int connections = incoming ? nb->getAvailableNrInConnections(s) : nb->getAvailableNrOutConnections(s);
+        return what + "connections exhausted: network interface '" + nameOf(ni) + "' (" +
+               (incoming ? "in" : "out") + ") has bandwidth " + CString(free) + " and " + CString(connections) +
+               " connections free (one must stay free) in scenario '" + s->getName() + "', it needs bandwidth " +
+               CString(need) + " and a connection";
+    };
+    for (Channel *c : channelsByName.at(channelName))
+        for (Scenario *s : scenariosOfChannel.at(c))
+        {
+            CString why = cb.connection == nullptr ? buffer(s, c, cb.memory, BufferLocation::Mem) : "";
+            if (why.empty() && cb.connection != nullptr)
+            {
+                g->getConnectionBinding(cb.connection)->addChannel(s, c);
+                for (CString step : {buffer(s, c, cb.srcMemory, BufferLocation::Src), link(s, c, cb.srcNI, false),
+                                     buffer(s, c, cb.dstMemory, BufferLocation::Dst), link(s, c, cb.dstNI, true)})
+                    if (why.empty())
+                        why = step;
+            }
+            if (!why.empty())
+                return why;
+        }
+    return what + "its bindings do not fit";
 }
 
 std::map<Scenario *, unsigned int, CreationOrder<Scenario>> TileBindingAlgoBase::countStatesPerScenario(Graph *g) const
@@ -334,45 +528,67 @@ std::list<CString> TileBindingAlgoBase::computeActorBindingOrder()
 
 // Each candidate is tried on g itself: a success is cloned into the new
 // list and then undone on g, a failure leaves g as it was. So only the
-// extensions that are kept are ever cloned.
+// extensions that are kept are ever cloned, and every candidate starts
+// from the same partial binding.
+//
+// A candidate stands for the places on its processor that differ only in
+// the memory; those bind alike, and the pruning would keep the last of
+// them. So a kept candidate takes the name that last place would have,
+// and the count goes on past all of them.
 void TileBindingAlgoBase::extendPartialBindings(const CString &actorName, GraphBindings &partialBindings)
 {
     GraphBindings extended;
+    unsigned int named = 0;
     Actor *first = actorsByName.at(actorName).front();
     for (const auto &g : partialBindings)
     {
-        std::list<ActorBinding> candidates = getCandidateActorBindings(g.get(), first);
-        for (const ActorBinding &ab : candidates)
+        for (const ActorPlace &place : candidateActorPlaces(g.get(), first))
         {
-            std::list<std::pair<Scenario *, Actor *>> added;
-            if (!bindActorRecording(g.get(), actorName, ab, added))
+            std::list<GraphBindingBase::ActorPlaceBefore> before;
+            if (!bindActorRecording(g.get(), actorName, place.binding, before))
                 continue;
             std::unique_ptr<GraphBindingBase> c(g->clone());
-            c->getPlatformBinding()->setName(CString(unsigned(extended.size())));
+            c->getPlatformBinding()->setName(CString(named + place.places - 1));
+            named += place.places;
             extended.push_back(std::move(c));
-            for (const auto &[s, a] : added)
-                g->unbindActor(s, a);
+            for (auto b = before.rbegin(); b != before.rend(); ++b)
+                g->restoreActorPlace(*b);
         }
     }
     partialBindings.swap(extended);
 }
 
-// Places that differ only in the memory of one tile are one place: the
-// memory binding of the tile places the needs itself. So each processor
-// is one candidate, with the first memory of its tile.
 std::list<ActorBinding> TileBindingAlgoBase::getCandidateActorBindings(GraphBindingBase *g, Actor *a) const
 {
     std::list<ActorBinding> candidates;
+    for (const ActorPlace &place : candidateActorPlaces(g, a))
+        candidates.push_back(place.binding);
+    return candidates;
+}
+
+// Places that differ only in the memory of one tile are one place: the
+// memory binding of the tile places the needs itself. So each processor
+// is one candidate, with the first memory of its tile.
+std::list<TileBindingAlgoBase::ActorPlace> TileBindingAlgoBase::candidateActorPlaces(GraphBindingBase *g,
+                                                                                   Actor *a) const
+{
+    std::list<ActorPlace> candidates;
     const CString name = a->getName();
     const ActorBinding *bound = findActorBinding(g, name);
     if (bound != nullptr && bound->processor != nullptr)
     {
-        candidates.push_back(*bound);
+        candidates.push_back({*bound, 1});
         return candidates;
     }
     auto processors = processorsOfActor.find(name);
     if (processors == processorsOfActor.end())
         return candidates;
+    // An actor placed in a memory but on no processor keeps its tile, its
+    // memory and its need, and runs on a processor of the type its needs
+    // were placed for.
+    CString placedFor;
+    if (bound != nullptr && bound->memory != nullptr)
+        placedFor = typeOfPlacedNeeds(g, name, bound->memory);
     for (Processor *p : processors->second)
     {
         const Tile::Memories &memories = p->getTile()->getMemories();
@@ -380,14 +596,13 @@ std::list<ActorBinding> TileBindingAlgoBase::getCandidateActorBindings(GraphBind
             continue;
         if (!fitsWheel(g, p, name))
             continue;
-        // An actor placed in a memory but on no processor keeps its tile.
         if (bound != nullptr && bound->memory != nullptr)
         {
-            if (bound->memory->getTile() == p->getTile())
-                candidates.push_back(ActorBinding(p, bound->memory, nullptr));
+            if (bound->memory->getTile() == p->getTile() && (placedFor.empty() || p->getType() == placedFor))
+                candidates.push_back({ActorBinding(p, bound->memory, bound->memoryNeed), 1});
             continue;
         }
-        candidates.push_back(ActorBinding(p, memories.front().get(), nullptr));
+        candidates.push_back({ActorBinding(p, memories.front().get(), nullptr), unsigned(memories.size())});
     }
     return candidates;
 }
@@ -406,30 +621,45 @@ bool TileBindingAlgoBase::fitsWheel(const GraphBindingBase *g, const Processor *
     return true;
 }
 
+CString TileBindingAlgoBase::typeOfPlacedNeeds(GraphBindingBase *g, const CString &actorName, const Memory *m) const
+{
+    MemoryBinding *mb = g->getMemoryBinding(m);
+    for (Actor *a : actorsByName.at(actorName))
+        for (Scenario *s : scenariosOfActor.at(a))
+        {
+            auto placed = mb->getActorBindings().find(s);
+            if (placed == mb->getActorBindings().end())
+                continue;
+            for (const MemoryBinding::ActorBinding &b : placed->second)
+                if (b.actor == a)
+                    return b.processorType.type;
+        }
+    return "";
+}
+
 bool TileBindingAlgoBase::bindActorRecording(GraphBindingBase *g, const CString &actorName, const ActorBinding &ab,
-                                             std::list<std::pair<Scenario *, Actor *>> &added)
+                                             std::list<GraphBindingBase::ActorPlaceBefore> &before)
 {
     for (Actor *a : actorsByName.at(actorName))
         for (Scenario *s : scenariosOfActor.at(a))
         {
-            bool before = g->findActorBinding(s, a) != nullptr;
+            GraphBindingBase::ActorPlaceBefore held = g->actorPlaceBefore(s, a, ab);
             if (!g->bindActor(s, a, ab))
             {
-                for (const auto &[s2, a2] : added)
-                    g->unbindActor(s2, a2);
-                added.clear();
+                for (auto b = before.rbegin(); b != before.rend(); ++b)
+                    g->restoreActorPlace(*b);
+                before.clear();
                 return false;
             }
-            if (!before)
-                added.emplace_back(s, a);
+            before.push_back(held);
         }
     return true;
 }
 
 bool TileBindingAlgoBase::bindActor(GraphBindingBase *g, const CString &actorName, const ActorBinding &ab)
 {
-    std::list<std::pair<Scenario *, Actor *>> added;
-    return bindActorRecording(g, actorName, ab, added);
+    std::list<GraphBindingBase::ActorPlaceBefore> before;
+    return bindActorRecording(g, actorName, ab, before);
 }
 
 void TileBindingAlgoBase::unbindActor(GraphBindingBase *g, const CString &actorName)
@@ -445,10 +675,13 @@ bool TileBindingAlgoBase::bindChannels(const CString &channelName, GraphBindingB
     std::list<ChannelBinding> candidates = getCandidateChannelBindings(g, ch);
     if (candidates.empty())
     {
-        // Not placeable yet while an actor is unplaced. With both placed
-        // the tiles have no memory or no connection joins them: the
-        // channel could never get a buffer, so the candidate drops out.
-        return !(isActorBound(g, ch->getSrcActor()->getName()) && isActorBound(g, ch->getDstActor()->getName()));
+        // Not placeable yet while an actor is on no processor (a memory
+        // alone, as a starting mapping may give, does not place it). With
+        // both placed the tiles have no memory or no connection joins
+        // them: the channel could never get a buffer, so the candidate
+        // drops out.
+        return !(isActorOnProcessor(g, ch->getSrcActor()->getName()) &&
+                 isActorOnProcessor(g, ch->getDstActor()->getName()));
     }
     for (const ChannelBinding &cb : candidates)
         if (bindChannel(g, channelName, cb))
@@ -542,6 +775,12 @@ const ChannelBinding *TileBindingAlgoBase::findChannelBinding(const GraphBinding
             if (const ChannelBinding *b = g->findChannelBinding(s, c))
                 return b;
     return nullptr;
+}
+
+bool TileBindingAlgoBase::isActorOnProcessor(const GraphBindingBase *g, const CString &name) const
+{
+    const ActorBinding *b = findActorBinding(g, name);
+    return b != nullptr && b->processor != nullptr;
 }
 
 bool TileBindingAlgoBase::isActorBound(const GraphBindingBase *g, const CString &name) const

@@ -13,6 +13,8 @@
 
 #include <list>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "base/order/creation.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
@@ -130,14 +132,44 @@ private:
     // holds it: its smallest slice is no larger than the free wheel of p
     // in g. True without slice rules.
     bool fitsWheel(const GraphBindingBase *g, const Processor *p, const CString &actorName) const;
-    // bindActor that also hands back the pairs (scenario, actor) it bound
-    // and that had no binding before.
+    // A candidate place of an actor and the number of (processor, memory)
+    // places it stands for: places on one processor that differ only in
+    // the memory bind alike, so they are tried once.
+    struct ActorPlace
+    {
+        ActorBinding binding;
+        unsigned int places;
+    };
+    std::list<ActorPlace> candidateActorPlaces(GraphBindingBase *g, Actor *a) const;
+    // bindActor that also hands back, for every pair (scenario, actor) it
+    // bound, what the pair held before, so that the caller can undo it;
+    // on failure it has undone it itself.
     bool bindActorRecording(GraphBindingBase *g, const CString &actorName, const ActorBinding &ab,
-                            std::list<std::pair<Scenario *, Actor *>> &added);
+                            std::list<GraphBindingBase::ActorPlaceBefore> &before);
     // The actor binding of the first actor of the name bound in some
     // scenario; null when none is.
     const ActorBinding *findActorBinding(const GraphBindingBase *g, const CString &name) const;
     const ChannelBinding *findChannelBinding(const GraphBindingBase *g, const CString &name) const;
+    // The processor type for which the actor name's needs were placed in
+    // the memories of m's tile; empty when they were not.
+    CString typeOfPlacedNeeds(GraphBindingBase *g, const CString &actorName, const Memory *m) const;
+    // True when the actor name runs on a processor in the binding.
+    bool isActorOnProcessor(const GraphBindingBase *g, const CString &name) const;
+
+    // Whether every buffer, channel and actor need that the binding holds
+    // (at the start of state 5: what the starting mapping fixed) still
+    // fits with the buffer sizes and bandwidths it has now; warns once per
+    // run for each that does not.
+    bool pinnedPlacesFit(PlatformBinding &pb);
+    // Why no extension of the partial bindings placed the actor name;
+    // `held` is what the starting mapping gave it.
+    CString whyNoPlace(const CString &actorName, const std::optional<ActorBinding> &held) const;
+    // Why the channel name could not be bound on g (a dropped candidate,
+    // which the probe changes).
+    CString whyChannelUnbound(GraphBindingBase *g, const CString &channelName) const;
+
+    // The pinned places already warned about in this run.
+    std::set<CString> warnedPlaces;
 };
 
 } // namespace FSMSADF

@@ -264,6 +264,35 @@ size_t GraphBindingBase::unbindActor(Scenario *s, Actor *a)
     return actorBindings[s].erase(a);
 }
 
+GraphBindingBase::ActorPlaceBefore GraphBindingBase::actorPlaceBefore(Scenario *s, Actor *a,
+                                                                      const ActorBinding &b) const
+{
+    if (b.processor == nullptr)
+        throw CException("Actor '" + a->getName() + "' has no processor to be bound to.");
+    ActorPlaceBefore before{s, a, false, ActorBinding(), getProcessorBinding(b.processor), false,
+                            getMemoryBinding(b.memory, b.processor), false};
+    if (const ActorBinding *held = findActorBinding(s, a))
+    {
+        before.bound = true;
+        before.binding = *held;
+    }
+    before.onProcessor = before.processor->hasActor(s, a);
+    before.inMemory = before.memory->hasActor(s, a);
+    return before;
+}
+
+void GraphBindingBase::restoreActorPlace(const ActorPlaceBefore &before)
+{
+    if (!before.onProcessor)
+        before.processor->removeActor(before.scenario, before.actor);
+    if (!before.inMemory)
+        before.memory->removeActor(before.scenario, before.actor);
+    if (before.bound)
+        actorBindings[before.scenario][before.actor] = before.binding;
+    else
+        actorBindings[before.scenario].erase(before.actor);
+}
+
 bool GraphBindingBase::bindChannelToMemory(Scenario *s, Channel *c, const ChannelBinding &b)
 {
     if (b.memory == nullptr)

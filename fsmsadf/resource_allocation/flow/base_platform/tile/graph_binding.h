@@ -130,6 +130,24 @@ public:
     virtual bool bindChannelToConnection(Scenario *s, Channel *c, const ChannelBinding &b);
     virtual size_t unbindChannel(Scenario *s, Channel *c);
 
+    // What bindActor (s, a, b) may change: the actor's entry in the table
+    // and whether the processor and the memory binding of b's tile already
+    // held the actor. Restoring it undoes that call exactly, also for an
+    // actor that held a place before (a memory but no processor, say).
+    struct ActorPlaceBefore
+    {
+        Scenario *scenario;
+        Actor *actor;
+        bool bound;
+        ActorBinding binding;
+        ProcessorBinding *processor;
+        bool onProcessor;
+        MemoryBinding *memory;
+        bool inMemory;
+    };
+    ActorPlaceBefore actorPlaceBefore(Scenario *s, Actor *a, const ActorBinding &b) const;
+    void restoreActorPlace(const ActorPlaceBefore &before);
+
     PlatformBinding *getPlatformBinding() const { return platformBinding.get(); }
     ActorBindings &getActorBindings() { return actorBindings; }
     const ActorBindings &getActorBindings() const { return actorBindings; }

@@ -4,6 +4,7 @@
 // the pruning, selection and storing of candidates.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,21 +24,23 @@ using apptest::errorOf;
 namespace
 {
 
-// The loop of flow/app.xml (p pinned on the left processor in both
-// scenarios by its "initial" mapping) with both algorithm objects set up
-// as state 0 leaves them.
+// By default the loop of flow/app.xml (p pinned on the left processor in
+// both scenarios by its "initial" mapping) with both algorithm objects set
+// up as state 0 leaves them.
 struct Flow
 {
-    explicit Flow(const char *arch = "flow/arch.xml", bool withMapping = true)
-        : graph(apptest::readGraphFile(testutil::dataPath("flow/app.xml"))),
+    explicit Flow(const char *arch = "flow/arch.xml", bool withMapping = true, const char *app = "flow/app.xml")
+        : graph(apptest::readGraphFile(testutil::dataPath(app))),
           platform(plattest::readArchFile(testutil::dataPath(arch)))
     {
         if (withMapping)
         {
-            CXmlDocumentPtr doc = apptest::loadFile(testutil::dataPath("flow/app.xml"));
+            CXmlDocumentPtr doc = apptest::loadFile(testutil::dataPath(app));
             CXmlNodePtr root(CGetRootNode(doc.get()));
+            // This graph's "initial".
             CXmlNodePtr m(CGetChildNode(root.get(), "mapping"));
-            m.reset(CNextNode(m.get(), "mapping")); // this graph's "initial"
+            while (m && CGetAttribute(m.get(), "appGraph") != graph->getName())
+                m.reset(CNextNode(m.get(), "mapping"));
             auto initial = std::make_unique<PlatformBinding>(GraphComponent(nullptr, 0, "initial"), platform.get(),
                                                              graph.get(), true);
             initial->readXML(m.get());
@@ -46,8 +49,13 @@ struct Flow
         graph->isolateScenarios();
         for (const auto &b : bindings)
             b->rebindToScenarioGraphs();
-        fast = graph->getScenario("fast");
-        slow = graph->getScenario("slow");
+        for (Scenario *s : graph->getScenarios())
+        {
+            if (s->getName() == "fast")
+                fast = s;
+            if (s->getName() == "slow")
+                slow = s;
+        }
         memory.setApplicationGraph(graph.get());
         memory.setPlatformGraph(platform.get());
         memory.setPlatformBindings(&bindings);
@@ -109,7 +117,8 @@ struct Flow
     PlatformBindings bindings;
     MemoryDimAlgoVirtualPlatform memory;
     TileBindingAlgoVirtualPlatform tiles;
-    Scenario *fast, *slow;
+    // The scenarios of flow/app.xml; null for other applications.
+    Scenario *fast = nullptr, *slow = nullptr;
 };
 
 } // namespace
@@ -466,4 +475,161 @@ TEST(TileBindingTest, ActorThatFailsInOneScenarioIsUnboundInAll)
     EXPECT_FALSE(f.tiles.bindActor(g.get(), "q", ActorBinding(right, nullptr, nullptr)));
     EXPECT_FALSE(f.tiles.isActorBound(g.get(), "q"));
     EXPECT_EQ(plattest::writeMapping(*g->getPlatformBinding()), before);
+}
+
+namespace
+{
+std::vector<std::string> candidateNames(const GraphBindings &list)
+{
+    std::vector<std::string> n;
+    for (const auto &g : list)
+        n.push_back(g->getPlatformBinding()->getName());
+    return n;
+}
+} // namespace
+
+TEST(TileBindingTest, MemoryOnlyPinIsTriedOnEachProcessorFromTheSamePartialBinding)
+{
+    // "initial" puts a's needs for "arm" on tile "twin" but a on no
+    // processor: each "arm" processor of the tile (not the "dsp" one) is a
+    // candidate, and each starts from the same partial binding.
+    Flow f("alloc/arch-twin.xml", true, "alloc/app-memory-pin.xml");
+    f.upToBandwidth();
+    GraphBindings partial;
+    partial.emplace_back(f.tiles.createGraphBinding(f.bindings.back().get()));
+    f.tiles.extendPartialBindings("a", partial);
+    ASSERT_EQ(candidateNames(partial), (std::vector<std::string>{"0", "1"}));
+
+    const Tile *twin = f.platform->getTile("twin");
+    size_t own = 0;
+    for (const auto &g : partial)
+    {
+        SCOPED_TRACE(own);
+        for (Scenario *s : f.graph->getScenarios())
+        {
+            Actor *a = s->getScenarioGraph()->getActor("a");
+            for (size_t p = 0; p < twin->getProcessors().size(); p++)
+                EXPECT_EQ(g->getProcessorBinding(twin->getProcessors()[p].get())->hasActor(s, a), p == own) << p;
+            // The needs stay where the starting mapping put them.
+            EXPECT_TRUE(g->getPlatformBinding()->getTileBindings()[0]->getMemoryBinding()->hasActor(s, a));
+            const ActorBinding *b = g->findActorBinding(s, a);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->processor, twin->getProcessors()[own].get());
+            EXPECT_NE(b->memoryNeed, nullptr);
+        }
+        own++;
+    }
+
+    // The whole step: every stored binding runs each actor on one
+    // processor in each scenario.
+    Flow whole("alloc/arch-twin.xml", true, "alloc/app-memory-pin.xml");
+    whole.upToBandwidth();
+    ASSERT_TRUE(whole.bind(4));
+    ASSERT_GE(whole.bindings.size(), 3u);
+    for (auto b = std::next(whole.bindings.begin()); b != whole.bindings.end(); ++b)
+        for (Scenario *s : whole.graph->getScenarios())
+            for (const auto &a : s->getScenarioGraph()->getActors())
+            {
+                int on = 0;
+                for (const auto &pb : (*b)->getTileBindings()[0]->getProcessorBindings())
+                    on += pb->hasActor(s, a.get());
+                EXPECT_EQ(on, 1) << (*b)->getName() << " " << a->getName();
+            }
+
+    // With b placed first, the channels wait for a: a memory alone does
+    // not place it.
+    Flow later("alloc/arch-twin.xml", true, "alloc/app-memory-pin.xml");
+    for (Scenario *s : later.graph->getScenarios())
+        s->getScenarioGraph()->getActor("b")->setExecutionTime(s, "arm", 50);
+    ASSERT_EQ(later.tiles.computeActorBindingOrder(), (std::list<CString>{"b", "a"}));
+    later.upToBandwidth();
+    ASSERT_TRUE(later.bind(4));
+    EXPECT_GE(later.bindings.size(), 2u);
+}
+
+TEST(TileBindingTest, CandidatesAreNamedAsOnePerProcessorAndMemory)
+{
+    // Every tile of the island platform has three memories: the place on a
+    // processor stands for the three (processor, memory) places, which
+    // bind alike, and takes the name of the last of them.
+    Flow f("alloc/arch-island.xml", false);
+    f.upToBandwidth();
+    GraphBindings partial;
+    partial.emplace_back(f.tiles.createGraphBinding(f.bindings.back().get()));
+    f.tiles.extendPartialBindings("q", partial); // island or right
+    EXPECT_EQ(candidateNames(partial), (std::vector<std::string>{"2", "5"}));
+    f.tiles.extendPartialBindings("p", partial); // left, island or right, after each
+    EXPECT_EQ(candidateNames(partial), (std::vector<std::string>{"2", "5", "8", "11", "14", "17"}));
+
+    // The whole step keeps (island, island) "5", (left, right) "11" and
+    // (right, right) "17"; the selection chooses the smallest name, "11",
+    // first, then the farthest from it.
+    Flow whole("alloc/arch-island.xml", false);
+    whole.upToBandwidth();
+    ASSERT_TRUE(whole.bind(2));
+    ASSERT_EQ(whole.names(), (std::vector<std::string>{"initial", "11", "5"}));
+    const PlatformBinding &first = **std::next(whole.bindings.begin());
+    for (Scenario *s : whole.graph->getScenarios())
+    {
+        EXPECT_EQ(whole.tileOf(first, s, "p"), "left");
+        EXPECT_EQ(whole.tileOf(first, s, "q"), "right");
+    }
+}
+
+TEST(TileBindingTest, SaysOnceWhatLeftNoCandidate)
+{
+    // Changes to the binding "0" after state 4.
+    auto overBandwidth = [](Flow &f) {
+        Channel *slowPq = f.slow->getScenarioGraph()->getChannel("pq");
+        f.bindings.back()->getConstraints()->getConstraints(f.slow)->getConstraints(slowPq)->setBandwidth(1000);
+    };
+    auto withoutSourceBuffer = [](Flow &f) {
+        for (Scenario *s : f.graph->getScenarios())
+            f.bindings.back()->getTileBindings()[0]->getMemoryBinding()->removeChannel(
+                s, s->getScenarioGraph()->getChannel("ab"));
+    };
+    struct Case
+    {
+        const char *what, *arch;
+        bool withMapping;
+        const char *app;
+        unsigned int max;
+        std::function<void(Flow &)> change;
+        const char *said;
+    } cases[] = {
+        {"no dsp processor for q", "alloc/arch-narrow.xml", false, "flow/app.xml", 3, nullptr,
+         "actor 'q' has no place: no processor of its types (dsp)"},
+        {"no code memory large enough", "alloc/arch-tiny.xml", false, "flow/app.xml", 3, nullptr,
+         "actor 'q' has no place: memory exhausted: its needs fit in no memory of tile 'right'"},
+        {"pq needs more than the interface sends", "flow/arch.xml", true, "flow/app.xml", 3, overBandwidth,
+         "channel 'pq' has no binding: connections exhausted: network interface 'left.ni' (out) has bandwidth "
+         "0.1 and 4 connections free (one must stay free) in scenario 'slow', it needs bandwidth 1000 and a "
+         "connection"},
+        {"a pinned channel without its source buffer", "alloc/arch-narrow.xml", true, "alloc/app-pinned-channel.xml",
+         3, withoutSourceBuffer, "channel 'ab' has no binding: the starting mapping fixes only part of its place"},
+        {"a bound of 0", "flow/arch.xml", true, "flow/app.xml", 0, nullptr, "the maximal number of bindings is 0"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Flow f(c.arch, c.withMapping, c.app);
+        f.graph->setThroughputConstraint(0); // every bandwidth fits
+        f.upToBandwidth();
+        if (c.change)
+            c.change(f);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(f.tiles.bindGraphToTiles(c.max));
+        std::string err = testing::internal::GetCapturedStderr();
+        const std::string line = "[WARNING] No candidate binding left: " + std::string(c.said) + ".\n";
+        EXPECT_EQ(flowtest::count(err, line), 1u) << err;
+        EXPECT_EQ(flowtest::count(err, "No candidate binding left"), 1u) << err;
+        EXPECT_EQ(f.names(), (std::vector<std::string>{"initial", "0"}));
+    }
+
+    // A flow that binds says nothing of the kind.
+    Flow f;
+    f.upToBandwidth();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(f.tiles.bindGraphToTiles(2));
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("No candidate"), std::string::npos);
 }
