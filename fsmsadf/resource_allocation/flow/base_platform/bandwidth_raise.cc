@@ -19,6 +19,32 @@
 namespace FSMSADF
 {
 
+namespace
+{
+// The smallest value at or above b that the result document holds exactly:
+// a reservation is written with the digits of its text form, and the
+// document must promise a bandwidth that gives the tokens at most the
+// transfer times that the flow analysed. A raised reservation is often
+// exactly at a limit (token size over a transfer time), and its text form
+// rounded down would give one time unit more per token.
+double storedAtOrAbove(double b)
+{
+    if (!(b > 0) || !std::isfinite(b))
+        return b;
+    double v = double(CString(b));
+    // One unit in the last written digit, which stepping up by adds.
+    const double unit = std::pow(10.0, std::floor(std::log10(b)) - 5);
+    for (int step = 0; v < b && step < 4; step++)
+        v = double(CString(v + unit));
+    return v < b ? b : v;
+}
+} // namespace
+
+double ChannelBandwidthEstimates::bandwidthAt(const Entry &e, double f)
+{
+    return f == 1.0 ? e.bandwidth : storedAtOrAbove(f * e.bandwidth);
+}
+
 ChannelBandwidthEstimates::ChannelBandwidthEstimates(const PlatformBinding *pb)
 {
     GraphBindingConstraints *constraints = pb->getConstraints();
@@ -36,7 +62,7 @@ void ChannelBandwidthEstimates::apply(PlatformBinding *pb, double f) const
 {
     GraphBindingConstraints *constraints = pb->getConstraints();
     for (const Entry &e : entries)
-        constraints->getConstraints(e.scenario)->getConstraints(e.channel)->setBandwidth(f * e.bandwidth);
+        constraints->getConstraints(e.scenario)->getConstraints(e.channel)->setBandwidth(bandwidthAt(e, f));
 }
 
 std::vector<int> ChannelBandwidthEstimates::transferTimes(double f) const
@@ -44,7 +70,7 @@ std::vector<int> ChannelBandwidthEstimates::transferTimes(double f) const
     std::vector<int> times;
     times.reserve(entries.size());
     for (const Entry &e : entries)
-        times.push_back(BindingAwareGraphBase::tokenTransferTime(e.tokenSize, f * e.bandwidth));
+        times.push_back(BindingAwareGraphBase::tokenTransferTime(e.tokenSize, bandwidthAt(e, f)));
     return times;
 }
 
@@ -127,13 +153,15 @@ bool meetsConstraintRaisingBandwidth(PlatformBinding *pb, const ChannelBandwidth
     if (estimates.empty())
         return false;
 
-    // The largest factor the interfaces take, just below the first full one.
+    // The largest factor the interfaces take, just below the first full
+    // one; the steps grow, since the reservations are rounded up to their
+    // written digits.
     double top = fullFactor(pb);
     if (!std::isfinite(top))
         return false;
     for (int shrink = 0; shrink < 8; shrink++)
     {
-        top *= 1 - 1e-9;
+        top *= 1 - std::pow(10.0, shrink - 9);
         estimates.apply(pb, top);
         if (interfacesHoldBandwidths(pb))
             break;

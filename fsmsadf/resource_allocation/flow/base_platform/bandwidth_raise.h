@@ -35,10 +35,12 @@ public:
 
     bool empty() const { return entries.empty(); }
     // Sets the bandwidth constraints of those channels in pb to f times
-    // their estimates.
+    // their estimates; a raised one (f other than 1) is rounded up to what
+    // the result document can hold exactly, so that the stored reservation
+    // is the one analysed.
     void apply(PlatformBinding *pb, double f) const;
-    // The time units to send one token of each channel at f times the
-    // estimates, in the order of the entries.
+    // The time units to send one token of each channel at the bandwidths
+    // that apply sets for f, in the order of the entries.
     std::vector<int> transferTimes(double f) const;
     // The smallest factor (at least 1) that gives the transfer times
     // `times`.
@@ -53,6 +55,9 @@ private:
         unsigned int tokenSize;
     };
     std::vector<Entry> entries;
+
+    // The bandwidth that apply gives e's channel for f.
+    static double bandwidthAt(const Entry &e, double f);
 };
 
 // Whether every network interface of pb, on both sides and in every

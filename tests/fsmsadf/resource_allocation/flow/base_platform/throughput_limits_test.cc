@@ -8,7 +8,9 @@
 #include <string>
 
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
+#include "fsmsadf/resource_allocation/flow/varnel_platform/schedules.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
+#include "fsmsadf/resource_allocation/flow/virtual_platform/schedules.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 #include "tests/test_util.h"
@@ -27,10 +29,11 @@ const char *oneTile = R"(<ryvo type="fsmsadf"><architectureGraph name="one">
     <networkInterface name="ni0" nrInConnections="4" nrOutConnections="4" inBandwidth="100" outBandwidth="100"/></tile>
 </architectureGraph></ryvo>)";
 
-// The slow actor on p0 with the given slice.
+// The slow actor on p0 with the given slice, and its schedule made as the
+// flow makes it before it checks a try.
 struct SlowBinding
 {
-    explicit SlowBinding(int slice)
+    SlowBinding(int slice, const TimeSliceSearchRule &rule)
         : app(apptest::readGraphFile(testutil::dataPath("limits/slow-app.xml"))),
           platform(plattest::readArchString(oneTile)),
           binding(GraphComponent(nullptr, 0, "b"), platform.get(), app.get(), true)
@@ -42,6 +45,7 @@ struct SlowBinding
         BufferSizeVector sizes;
         sizes[BufferLocation::Mem] = 2;
         binding.getConstraints()->getConstraints(s)->getConstraints(g->getChannel("xx"))->setBufferSize(sizes);
+        EXPECT_TRUE(constructTrySchedules(rule, &binding));
     }
     template <class Algo> bool meets(Algo &algo)
     {
@@ -70,8 +74,11 @@ TEST(ResponseTimeBeyondTheModel, MissesEveryConstraintButNone)
         TileBindingAlgoVirtualPlatform virt;
         TileBindingAlgoVarnelPlatform slotted;
         TileBindingAlgoBase &algo = varnel ? static_cast<TileBindingAlgoBase &>(slotted) : virt;
+        VirtualSearchRule virtRule;
+        VarnelSearchRule slottedRule;
+        const TimeSliceSearchRule &rule = varnel ? static_cast<const TimeSliceSearchRule &>(slottedRule) : virtRule;
 
-        SlowBinding tight(2);
+        SlowBinding tight(2, rule);
         EXPECT_EQ(algo.analyzeThroughput(&tight.binding), 0.0);
         EXPECT_FALSE(tight.meets(algo));
         // Without a constraint any binding meets it.
@@ -79,7 +86,7 @@ TEST(ResponseTimeBeyondTheModel, MissesEveryConstraintButNone)
         EXPECT_TRUE(tight.meets(algo));
 
         // The whole wheel: 2e9 fits, 5e-10 meets the constraint.
-        SlowBinding whole(1000);
+        SlowBinding whole(1000, rule);
         EXPECT_NEAR(algo.analyzeThroughput(&whole.binding), 1.0 / 2e9, 1e-20);
         EXPECT_TRUE(whole.meets(algo));
     }

@@ -11,6 +11,7 @@
 #include "fsmsadf/analysis/base/repetition_vector.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding_aware_graph/binding_aware_graph.h"
+#include "fsmsadf/resource_allocation/flow/varnel_platform/schedules.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding_aware_graph/binding_aware_graph.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
@@ -82,7 +83,9 @@ TEST(VarnelCrossTile, ReturnChainKeepsUnequalRatesConsistent)
         EXPECT_EQ(ch->getInitialTokens(), 7u);
     }
 
-    // A finite throughput, below what b alone allows (200 per iteration).
+    // With the schedules of the try: a finite throughput, below what b
+    // alone allows (200 per iteration).
+    ASSERT_TRUE(constructTrySchedules(VarnelSearchRule(), &m.binding));
     TileBindingAlgoVarnelPlatform algo;
     double t = algo.analyzeThroughput(&m.binding);
     EXPECT_TRUE(std::isfinite(t)) << t;

@@ -143,6 +143,14 @@ TEST(VirtualBandwidthRaise, StoresTheSmallestFactorThatMeetsTheConstraint)
         int p = period(m, stored);
         EXPECT_LE(p, 1000);
         EXPECT_NEAR(m.algo.analyzeThroughput(m.bindings.back().get()), 1.0 / p, 1e-12);
+        // ... also as the result document writes its reservations: a
+        // reservation exactly at a transfer time's limit, written rounded
+        // down, would take a unit more per token.
+        for (const char *c : {"ab", "ba"})
+        {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(double(CString(m.bandwidth(stored, c))), m.bandwidth(stored, c));
+        }
         // ... and a smaller factor would not: a slower token misses it.
         std::unique_ptr<PlatformBinding> slower(stored.clone(stored));
         for (const char *c : {"ab", "ba"})
