@@ -1,5 +1,5 @@
 // The real program on random designs: every result it completes must pass
-// every result check, and the candidates its tile binding stored the
+// every result check (resources and throughput), and the candidates its tile binding stored the
 // resource check; a run that does not complete must say so and end with
 // exit code 1, never crash.
 #include <gtest/gtest.h>
@@ -12,19 +12,29 @@
 #include "tests/fsmsadf/resource_allocation/flow/flow_test_util.h"
 #include "tests/fsmsadf/resource_allocation/flow/random_designs.h"
 #include "tests/fsmsadf/resource_allocation/flow/resource_check.h"
+#include "tests/fsmsadf/resource_allocation/flow/throughput_check.h"
 #include "tests/test_util.h"
 
 namespace
 {
 
-// A check of a result document: its violations, one line each.
-typedef std::function<std::vector<std::string>(const std::string &resultPath)> ResultCheck;
+// A check of a result document of the design: its violations, one line
+// each.
+typedef std::function<std::vector<std::string>(const randomdesign::DesignFiles &design)> ResultCheck;
 
-// The checks that every completed result must pass, by name.
+// The checks that every completed result must pass, by name: every stored
+// mapping within every resource, and meeting the throughput constraint
+// with its schedules.
 const std::vector<std::pair<std::string, ResultCheck>> &resultChecks()
 {
     static const std::vector<std::pair<std::string, ResultCheck>> checks = {
-        {"resources", rescheck::resourceViolations},
+        {"resources", [](const randomdesign::DesignFiles &f) { return rescheck::resourceViolations(f.result); }},
+        {"throughput",
+         [](const randomdesign::DesignFiles &f) {
+             return flowcheck::throughputViolations(f.result, f.platformType == "Varnel"
+                                                                  ? flowcheck::Platform::Varnel
+                                                                  : flowcheck::Platform::Virtual);
+         }},
     };
     return checks;
 }
@@ -65,7 +75,7 @@ TEST_P(RandomDesignsTest, EveryCompletedResultPassesTheChecks)
         completed++;
         std::string found;
         for (const auto &[name, check] : resultChecks())
-            for (const std::string &v : check(f.result))
+            for (const std::string &v : check(f))
                 found += name + ": " + v + "\n";
         EXPECT_EQ(found, "") << design << testutil::readFile(f.result);
 
