@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/xml/xml.h"
+#include "tests/fsmsadf/resource_allocation/flow/result_xml.h"
 
 namespace rescheck
 {
@@ -18,28 +19,9 @@ namespace
 
 // --- XML access -----------------------------------------------------------
 
-std::vector<CXmlNodePtr> children(CXmlNode *n, const char *name)
-{
-    std::vector<CXmlNodePtr> out;
-    CXmlNodePtr c(CGetChildNode(n, name));
-    while (c)
-    {
-        CXmlNodePtr next(CNextNode(c.get(), name));
-        out.push_back(std::move(c));
-        c = std::move(next);
-    }
-    return out;
-}
-
-CXmlNodePtr child(CXmlNode *n, const char *name)
-{
-    return CXmlNodePtr(CGetChildNode(n, name));
-}
-
-std::string attr(CXmlNode *n, const char *name)
-{
-    return CHasAttribute(n, name) ? std::string(CGetAttribute(n, name)) : std::string();
-}
+using resultxml::attr;
+using resultxml::child;
+using resultxml::children;
 
 uint64_t unsignedAttr(CXmlNode *n, const char *name)
 {

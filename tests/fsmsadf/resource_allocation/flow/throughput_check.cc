@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "base/xml/xml.h"
+#include "tests/fsmsadf/resource_allocation/flow/result_xml.h"
 
 namespace flowcheck
 {
@@ -28,30 +29,9 @@ const int64_t minusInfinity = std::numeric_limits<int64_t>::min();
 
 // ---- Reading the document ---------------------------------------------------
 
-std::vector<CXmlNodePtr> children(CXmlNode *node, const char *name)
-{
-    std::vector<CXmlNodePtr> list;
-    if (node == nullptr)
-        return list;
-    CXmlNodePtr n(CGetChildNode(node, name));
-    while (n)
-    {
-        CXmlNodePtr next(CNextNode(n.get(), name));
-        list.push_back(std::move(n));
-        n = std::move(next);
-    }
-    return list;
-}
-
-CXmlNodePtr child(CXmlNode *node, const char *name)
-{
-    return CXmlNodePtr(node != nullptr ? CGetChildNode(node, name) : nullptr);
-}
-
-std::string attr(CXmlNode *node, const char *name, const std::string &otherwise = "")
-{
-    return CHasAttribute(node, name) ? std::string(CGetAttribute(node, name)) : otherwise;
-}
+using resultxml::attr;
+using resultxml::child;
+using resultxml::children;
 
 int64_t number(CXmlNode *node, const char *name, int64_t otherwise = 0)
 {
