@@ -380,7 +380,8 @@ TEST(HsdfConversion, IterationOfTenThousandFirings)
 // The persistent tokens of a channel's copies: the copy that feeds
 // consumer position r holds the tokens at positions r, r + N, ... of the
 // channel, with their names; a token without a name keeps the name it has
-// in the channel ("c[k]"), so that it is one token whatever the expansion.
+// in the channel ("c[k]", or the next one free), so that it is one token
+// whatever the expansion.
 TEST(HsdfConversion, EachCopyCarriesOnlyItsOwnTokens)
 {
     struct Case
@@ -396,6 +397,9 @@ TEST(HsdfConversion, EachCopyCarriesOnlyItsOwnTokens)
         // Unnamed tokens keep the channel's default names; the first copy
         // (the first token produced, position 3) feeds B_1.
         {2, 1, 3, "w", {"c[1]", "w,c[2]"}},
+        // A name the user gave is skipped by the default names, as the
+        // analysis skips it: "c[2]" and "c[3]" for tokens 1 and 2.
+        {2, 1, 3, "c[1]", {"c[2]", "c[1],c[3]"}},
     };
     for (const Case &c : cases)
     {
