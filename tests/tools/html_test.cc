@@ -229,7 +229,9 @@ void expectApplicationsApart(const sitecheck::Site &site)
         {
             auto t = site.pages.find(sitecheck::targetPage(name, link));
             if (t != site.pages.end() && !applicationOf(t->second).empty())
+            {
                 EXPECT_EQ(applicationOf(t->second), application) << link;
+            }
         }
         for (const std::string &picture : page.pictures)
             EXPECT_EQ(applicationOfPicture.emplace(picture, application).first->second, application) << picture;
