@@ -43,24 +43,10 @@ std::ostream &SelfTimedState::print(std::ostream &out) const
     return out;
 }
 
-void SelfTimedExecution::FiringQueue::push(uint64_t end, uint64_t count)
+void SelfTimedExecution::FiringQueue::compact()
 {
-    if (!empty() && runs.back().end == end)
-        runs.back().count += count;
-    else
-        runs.push_back(Run{end, count});
-}
-
-void SelfTimedExecution::FiringQueue::pop()
-{
-    head++;
-    if (head == runs.size())
-        clear();
-    else if (head >= 32 && head * 2 >= runs.size())
-    {
-        runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(head));
-        head = 0;
-    }
+    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(head));
+    head = 0;
 }
 
 SelfTimedExecution::SelfTimedExecution(const SelfTimedGraph &g)
@@ -114,7 +100,8 @@ void SelfTimedExecution::reset()
     events.clear();
     candidates.clear();
     candidateEpoch++;
-    ready.clear();
+    ready.assign(graph.nrActors() + 1, 0);
+    nrReady = 0;
     store.clear();
     replaying = false;
     firstReplayPhase = false;
@@ -157,7 +144,7 @@ void SelfTimedExecution::countShortPorts()
         if (bounded)
             addCandidate(a);
         else if (tokenShort[a] == 0)
-            ready.push_back(a);
+            ready[nrReady++] = a;
     }
 }
 
@@ -191,11 +178,17 @@ void SelfTimedExecution::release(const std::vector<SelfTimedGraph::Port> &ports,
         amount[c] = after;
         const uint32_t b = far[c];
         // Ends only add, so an actor reaches no short port at most once a
-        // step, and only its own start makes a port short again.
-        if (before < needed[c] && after >= needed[c] && --shortOf[b] == 0 && !bounded)
-            ready.push_back(b);
+        // step, and only its own start makes a port short again. Whether
+        // a port crosses its need is data-dependent: computed, not branched.
+        const uint32_t crossed = (before < needed[c]) & (after >= needed[c]);
+        shortOf[b] -= crossed;
         if (bounded)
             addCandidate(b);
+        else
+        {
+            ready[nrReady] = b;
+            nrReady += crossed & (shortOf[b] == 0);
+        }
     }
 }
 
@@ -238,9 +231,17 @@ void SelfTimedExecution::startFirings(uint32_t a)
     const uint32_t inFirst = graph.inBegin[a], inLast = graph.inBegin[a + 1];
     const uint32_t outFirst = graph.outBegin[a], outLast = graph.outBegin[a + 1];
     uint64_t *tokens = ch.data();
-    uint64_t n = std::numeric_limits<uint64_t>::max();
+    // Mostly one firing fits: some input holds less than two firings' worth.
+    bool single = false;
     for (uint32_t k = inFirst; k < inLast; k++)
-        n = std::min(n, timesFit(tokens[in[k].channel], in[k].rate));
+        single |= tokens[in[k].channel] < 2 * uint64_t(in[k].rate);
+    uint64_t n = 1;
+    if (!single)
+    {
+        n = std::numeric_limits<uint64_t>::max();
+        for (uint32_t k = inFirst; k < inLast; k++)
+            n = std::min(n, timesFit(tokens[in[k].channel], in[k].rate));
+    }
     if (bounded)
     {
         // The channels whose space decides how many start are marked: the
@@ -476,9 +477,9 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         }
         else
         {
-            for (uint32_t a : ready)
-                startFirings(a);
-            ready.clear();
+            for (size_t k = 0; k < nrReady; k++)
+                startFirings(ready[k]);
+            nrReady = 0;
         }
 
         // Clock step.

@@ -97,8 +97,22 @@ private:
         bool empty() const { return head == runs.size(); }
         Run &front() { return runs[head]; }
         const Run &front() const { return runs[head]; }
-        void push(uint64_t end, uint64_t count);
-        void pop();
+        void push(uint64_t end, uint64_t count)
+        {
+            if (!empty() && runs.back().end == end)
+                runs.back().count += count;
+            else
+                runs.push_back(Run{end, count});
+        }
+        void pop()
+        {
+            head++;
+            if (head == runs.size())
+                clear();
+            else if (head >= 32 && head * 2 >= runs.size())
+                compact();
+        }
+        void compact();
         void clear() { runs.clear(); head = 0; }
     };
 
@@ -154,7 +168,10 @@ private:
     // ready, so `ready` lists exactly the actors to start.
     std::vector<uint32_t> tokenShort;
     std::vector<uint32_t> spaceShort;
+    // Room for every actor: an actor is listed at most once a step, and
+    // the list is written without a test per port.
     std::vector<uint32_t> ready;
+    size_t nrReady = 0;
     // Bounded only: the actors with a channel that grew in this step; those
     // that are not ready still mark the outputs that held them back.
     std::vector<uint32_t> candidates;
