@@ -320,7 +320,6 @@ void SDFstateSpaceBufferAnalysis::exploreDistributionSet(DistributionSet *set)
 {
     // Expansion inserts only larger distributions, into later sets, so this
     // set's list does not change during the walk.
-    forgetSize(set->sz);
     evaluateDistributions(set);
     expandDistributions(set);
     pruneDistributionSet(set);
@@ -381,12 +380,6 @@ uint64_t hashOfSizes(const std::vector<unsigned int> &sp)
 constexpr size_t minSpreadExpansions = 2048;
 } // namespace
 
-void SDFstateSpaceBufferAnalysis::forgetSize(unsigned int sz)
-{
-    for (Shard &shard : unexplored)
-        shard.erase(sz);
-}
-
 void SDFstateSpaceBufferAnalysis::forgetAll()
 {
     for (Shard &shard : unexplored)
@@ -429,8 +422,13 @@ void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
             byShard[fill[shardOf(expansions[k].enlarged.hash)]++] = k;
     }
 
-    part->evaluator->forEach(nrShards, expansions.size() >= minSpreadExpansions, [this](size_t s) {
+    part->evaluator->forEach(nrShards, expansions.size() >= minSpreadExpansions, [this, set](size_t s) {
         Shard &shard = unexplored[s];
+        // This set no longer receives distributions (and pruning deletes
+        // some of them): its entry goes, on the shard's own thread. Once
+        // the budget is spent nothing is looked up any more, so a set
+        // that returned above may keep its entry until the search ends.
+        shard.erase(set->sz);
         for (uint32_t k = shardBegin[s]; k < shardBegin[s + 1]; k++)
         {
             Expansion &e = expansions[byShard[k]];

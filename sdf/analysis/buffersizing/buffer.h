@@ -242,7 +242,7 @@ private:
     // The distributions of every set not yet explored, by total size, to
     // refuse a duplicate in constant expected time: the sets of a large
     // graph hold tens of thousands. Only unexplored sets receive new
-    // distributions, so a set's entry goes when its exploration starts.
+    // distributions, so a set's entry goes when it is expanded.
     // The look-up is split into shards by hash: the expansions of one set
     // are looked up shard by shard, each shard on a thread of its own and
     // in expansion order, so the first of equal expansions is the one
@@ -274,7 +274,6 @@ private:
     };
     typedef std::unordered_map<unsigned int, std::unordered_set<const Distribution *, SizesHash, SizesEqual>> Shard;
     static unsigned int shardOf(uint64_t hash) { return static_cast<unsigned int>(hash >> 58); }
-    void forgetSize(unsigned int sz);
     void forgetAll();
     std::vector<Shard> unexplored;
     // The expansions of the set being explored, in expansion order, with
