@@ -7,8 +7,11 @@
 // at most 64 times, in practice a few, and no comparison of two items
 // decides a branch, which a binary heap does at every level.
 //
-// Items of equal time come out together, in no particular order: the
-// engine's end phase orders them itself where order matters.
+// Every actor has at most one item (the end of its oldest ongoing firing),
+// so the buckets are lists linked through the actors and the queue takes
+// memory for the actors only. Items of equal time come out together, in no
+// particular order: the engine's end phase orders them itself where order
+// matters.
 #ifndef RYVO_SDF_ANALYSIS_THROUGHPUT_EVENTQUEUE_H
 #define RYVO_SDF_ANALYSIS_THROUGHPUT_EVENTQUEUE_H
 
@@ -23,17 +26,13 @@ namespace SDF
 class EventQueue
 {
 public:
-    struct Item
+    // Empties the queue for actors 0 .. nrActors - 1 and sets the clock
+    // to 0.
+    void reset(uint32_t nrActors)
     {
-        uint64_t time;
-        uint32_t actor;
-    };
-
-    // Empties the queue and sets the clock to 0.
-    void clear()
-    {
-        for (std::vector<Item> &b : buckets)
-            b.clear();
+        next.assign(nrActors, none);
+        timeOf.assign(nrActors, 0);
+        heads.fill(none);
         nonEmpty = 0;
         count = 0;
         clock = 0;
@@ -41,37 +40,49 @@ public:
     bool empty() const { return count == 0; }
     size_t size() const { return count; }
 
-    // Adds an item; its time must not be below the clock.
+    // Adds the end of a firing of an actor that has none in the queue; its
+    // time must not be below the clock.
     void push(uint64_t time, uint32_t actor)
     {
         const unsigned b = bucketOf(time);
-        buckets[b].push_back(Item{time, actor});
+        timeOf[actor] = time;
+        next[actor] = heads[b];
+        heads[b] = actor;
         if (b != 0)
             nonEmpty |= uint64_t(1) << (b - 1);
         count++;
     }
 
     // The smallest time held (the queue must not be empty); moves the clock
-    // there, so that due() holds every item of that time.
+    // there, so that takeDue() gives every actor of that time.
     uint64_t nextTime()
     {
-        if (buckets[0].empty())
+        if (heads[0] == none)
             spreadLowestBucket();
         return clock;
     }
 
-    // The items whose time is the clock; take() empties them. Items pushed
-    // afterwards at the clock's time are the next ones due.
-    const std::vector<Item> &due() const { return buckets[0]; }
-    void take()
+    // Calls f(actor) for every actor whose time is the clock and takes
+    // them out. Actors pushed afterwards at the clock's time are the next
+    // ones due.
+    template <class F> void takeDue(F f)
     {
-        count -= buckets[0].size();
-        buckets[0].clear();
+        uint32_t a = heads[0];
+        heads[0] = none;
+        while (a != none)
+        {
+            const uint32_t following = next[a];
+            count--;
+            f(a);
+            a = following;
+        }
     }
 
 private:
-    // Bucket 0 holds the items at the clock, bucket b > 0 those whose
-    // highest bit different from the clock is bit b - 1.
+    static constexpr uint32_t none = ~uint32_t(0);
+
+    // Bucket 0 holds the actors at the clock, bucket b > 0 those whose
+    // time's highest bit different from the clock is bit b - 1.
     unsigned bucketOf(uint64_t time) const
     {
         const uint64_t x = time ^ clock;
@@ -81,26 +92,32 @@ private:
     void spreadLowestBucket()
     {
         const unsigned b = static_cast<unsigned>(std::countr_zero(nonEmpty)) + 1;
-        std::vector<Item> &from = buckets[b];
-        uint64_t smallest = from[0].time;
-        for (const Item &item : from)
-            smallest = item.time < smallest ? item.time : smallest;
+        uint32_t a = heads[b];
+        heads[b] = none;
+        nonEmpty &= ~(uint64_t(1) << (b - 1));
+        uint64_t smallest = timeOf[a];
+        for (uint32_t k = a; k != none; k = next[k])
+            smallest = timeOf[k] < smallest ? timeOf[k] : smallest;
         clock = smallest;
-        // Every item of the bucket lands in a lower one: they all share
+        // Every actor of the bucket lands in a lower one: they all share
         // the clock's bits above bit b - 1, and the new clock is one of them.
-        for (const Item &item : from)
+        while (a != none)
         {
-            const unsigned to = bucketOf(item.time);
-            buckets[to].push_back(item);
+            const uint32_t following = next[a];
+            const unsigned to = bucketOf(timeOf[a]);
+            next[a] = heads[to];
+            heads[to] = a;
             if (to != 0)
                 nonEmpty |= uint64_t(1) << (to - 1);
+            a = following;
         }
-        from.clear();
-        nonEmpty &= ~(uint64_t(1) << (b - 1));
     }
 
-    std::array<std::vector<Item>, 65> buckets;
-    // Bit b - 1 set: bucket b > 0 holds items.
+    // Per actor: the next actor in its bucket's list, and its time.
+    std::vector<uint32_t> next;
+    std::vector<uint64_t> timeOf;
+    std::array<uint32_t, 65> heads{};
+    // Bit b - 1 set: bucket b > 0 holds actors.
     uint64_t nonEmpty = 0;
     size_t count = 0;
     uint64_t clock = 0;

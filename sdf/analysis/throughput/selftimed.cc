@@ -97,7 +97,7 @@ void SelfTimedExecution::reset()
     now = 0;
     lastStored = 0;
     counter = 0;
-    events.clear();
+    events.reset(graph.nrActors());
     candidates.clear();
     candidateEpoch++;
     ready.assign(graph.nrActors() + 1, 0);
@@ -129,7 +129,7 @@ void SelfTimedExecution::touch(uint32_t c)
 void SelfTimedExecution::countShortPorts()
 {
     tokenShort.assign(graph.nrActors(), 0);
-    spaceShort.assign(graph.nrActors(), 0);
+    spaceShort.assign(bounded ? graph.nrActors() : 0, 0);
     for (uint32_t c = 0; c < graph.nrChannels(); c++)
     {
         if (ch[c] < graph.dstRate[c])
@@ -417,12 +417,10 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         bool refDue = false;
         if (!events.empty() && events.nextTime() == now)
         {
-            for (const EventQueue::Item &e : events.due())
-            {
-                due.push_back(e.actor);
-                refDue = refDue || e.actor == refActor;
-            }
-            events.take();
+            events.takeDue([this, &refDue](uint32_t a) {
+                due.push_back(a);
+                refDue = refDue || a == refActor;
+            });
         }
         // The previous tokens and space are read only in the replay, which
         // starts at a moment the reference actor ends firings.

@@ -21,12 +21,7 @@ std::vector<uint32_t> takeNext(EventQueue &q, uint64_t &time)
 {
     time = q.nextTime();
     std::vector<uint32_t> actors;
-    for (const EventQueue::Item &e : q.due())
-    {
-        EXPECT_EQ(e.time, time);
-        actors.push_back(e.actor);
-    }
-    q.take();
+    q.takeDue([&actors](uint32_t a) { actors.push_back(a); });
     std::sort(actors.begin(), actors.end());
     return actors;
 }
@@ -35,6 +30,7 @@ std::vector<uint32_t> takeNext(EventQueue &q, uint64_t &time)
 TEST(EventQueue, EqualTimesComeOutTogether)
 {
     EventQueue q;
+    q.reset(10);
     q.push(7, 3);
     q.push(5, 1);
     q.push(7, 0);
@@ -49,7 +45,7 @@ TEST(EventQueue, EqualTimesComeOutTogether)
     EXPECT_EQ(takeNext(q, t), (std::vector<uint32_t>{0, 3}));
     EXPECT_EQ(t, 7u);
     EXPECT_TRUE(q.empty());
-    q.clear();
+    q.reset(10);
     q.push(0, 9);
     EXPECT_EQ(takeNext(q, t), (std::vector<uint32_t>{9}));
     EXPECT_EQ(t, 0u);
@@ -63,18 +59,27 @@ TEST(EventQueue, RandomMonotoneUseMatchesAnOrderedMap)
     {
         SCOPED_TRACE(range);
         std::mt19937_64 random(range);
+        // Each actor holds at most one item, as in the engine: an actor
+        // is pushed again only after its item came out.
+        const uint32_t nrActors = 60;
         EventQueue q;
+        q.reset(nrActors);
+        std::vector<uint32_t> idle;
+        for (uint32_t a = 0; a < nrActors; a++)
+            idle.push_back(a);
         std::multimap<uint64_t, uint32_t> reference;
         uint64_t now = 0;
         for (int round = 0; round < 3000; round++)
         {
             const int pushes = static_cast<int>(random() % 4);
-            for (int k = 0; k < pushes; k++)
+            for (int k = 0; k < pushes && !idle.empty(); k++)
             {
                 uint64_t step = random() % range;
                 if (range > 41 && k == 0)
                     step = 0xfffffffeULL;
-                const uint32_t actor = static_cast<uint32_t>(random() % 1000);
+                const size_t pick = random() % idle.size();
+                const uint32_t actor = idle[pick];
+                idle.erase(idle.begin() + static_cast<std::ptrdiff_t>(pick));
                 q.push(now + step, actor);
                 reference.emplace(now + step, actor);
             }
@@ -92,6 +97,7 @@ TEST(EventQueue, RandomMonotoneUseMatchesAnOrderedMap)
             }
             std::sort(expected.begin(), expected.end());
             ASSERT_EQ(got, expected);
+            idle.insert(idle.end(), got.begin(), got.end());
             now = t;
         }
     }
