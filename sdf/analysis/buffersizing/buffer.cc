@@ -115,7 +115,8 @@ double SDFstateSpaceBufferAnalysis::TransitionSystem::runUntilRecurrence(const s
 SDFstateSpaceBufferAnalysis::SDFstateSpaceBufferAnalysis()
     : graph(nullptr), part(nullptr), distributionSets(nullptr), currentSet(nullptr), lowerBoundSize(0),
       maxThroughput(0), storedStates(0), searchDone(false), combined(false), partsExplored(false),
-      evaluationBudget(defaultEvaluationBudget), workers(0), evaluations(0), allowance(0), budgetExhausted(false)
+      evaluationBudget(defaultEvaluationBudget), workers(0), evaluations(0), allowance(0), budgetExhausted(false),
+      unexplored(nrShards)
 {
 }
 
@@ -136,7 +137,7 @@ void SDFstateSpaceBufferAnalysis::reset(TimedSDFgraph *g)
     currentSet = nullptr;
     parts.clear();
     part = nullptr;
-    unexplored.clear();
+    forgetAll();
     graph = g;
     minSz.clear();
     minStep.clear();
@@ -272,7 +273,7 @@ void SDFstateSpaceBufferAnalysis::exploreParts(double throughputBound)
         exploreDistributionSets(throughputBound);
         fronts.emplace_back(distributionSets);
         distributionSets = nullptr;
-        unexplored.clear();
+        forgetAll();
     }
     part = nullptr;
     if (fronts.size() == 1)
@@ -286,7 +287,7 @@ void SDFstateSpaceBufferAnalysis::exploreParts(double throughputBound)
 
 void SDFstateSpaceBufferAnalysis::exploreDistributionSets(double throughputBound)
 {
-    insertDistribution(newDistribution(part->lowerBoundSize, part->minSz));
+    insertFirstDistribution(newDistribution(part->lowerBoundSize, part->minSz));
 
     DistributionSet *set = distributionSets;
     DistributionSet *stop = nullptr;
@@ -319,10 +320,8 @@ void SDFstateSpaceBufferAnalysis::exploreDistributionSet(DistributionSet *set)
 {
     // Expansion inserts only larger distributions, into later sets, so this
     // set's list does not change during the walk.
-    unexplored.erase(set->sz);
     evaluateDistributions(set);
-    for (Distribution *d = set->distributions; d != nullptr; d = d->next)
-        expandDistribution(d, set);
+    expandDistributions(set);
     pruneDistributionSet(set);
 }
 
@@ -355,59 +354,126 @@ void SDFstateSpaceBufferAnalysis::evaluateDistributions(DistributionSet *set)
     }
 }
 
-void SDFstateSpaceBufferAnalysis::expandDistribution(Distribution *d, DistributionSet *set)
+namespace
 {
-    if (set->thr < d->thr)
-        set->thr = d->thr;
+// The hash term of channel c holding v tokens: a strong mix of both, so
+// that sums of terms spread over all bits (the top bits pick the shard).
+inline uint64_t sizeTerm(uint32_t c, unsigned int v)
+{
+    uint64_t x = ((uint64_t(c) << 32) | v) * 0x9e3779b97f4a7c15ULL;
+    x ^= x >> 29;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 32;
+    return x;
+}
+
+uint64_t hashOfSizes(const std::vector<unsigned int> &sp)
+{
+    uint64_t h = 0;
+    for (uint32_t c = 0; c < sp.size(); c++)
+        h += sizeTerm(c, sp[c]);
+    return h;
+}
+
+// Expansions below this many are looked up on the calling thread: waking
+// the threads would cost more.
+constexpr size_t minSpreadExpansions = 2048;
+} // namespace
+
+void SDFstateSpaceBufferAnalysis::forgetAll()
+{
+    for (Shard &shard : unexplored)
+        shard.clear();
+}
+
+void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
+{
+    for (const Distribution *d = set->distributions; d != nullptr; d = d->next)
+        if (set->thr < d->thr)
+            set->thr = d->thr;
     // The larger distributions of a search that has run out of budget
     // would never be evaluated.
     if (budgetExhausted)
         return;
-    for (unsigned int i = 0; i < d->dependencies.size(); i++)
+
+    expansions.clear();
+    for (const Distribution *d = set->distributions; d != nullptr; d = d->next)
     {
-        if (!d->dependencies[i] || part->graph.isSelfLoop(i))
-            continue;
-        // A duplicate would be refused: do not build it.
-        const auto known = unexplored.find(d->sz + part->minStep[i]);
-        if (known != unexplored.end() && known->second.count(Enlarged{&d->sp, i, part->minStep[i]}) != 0)
-            continue;
-        Distribution *larger = newDistribution(d->sz + part->minStep[i], d->sp);
-        larger->sp[i] += part->minStep[i];
-        if (!insertDistribution(larger))
-            delete larger;
+        for (uint32_t i = 0; i < d->dependencies.size(); i++)
+        {
+            if (!d->dependencies[i] || part->graph.isSelfLoop(i))
+                continue;
+            const unsigned int step = part->minStep[i];
+            const uint64_t hash = d->sizesHash - sizeTerm(i, d->sp[i]) + sizeTerm(i, d->sp[i] + step);
+            expansions.push_back(Expansion{Enlarged{d, i, step, hash}, nullptr});
+        }
     }
+
+    // Group the expansions by shard, keeping their order within each.
+    shardBegin.assign(nrShards + 1, 0);
+    for (const Expansion &e : expansions)
+        shardBegin[shardOf(e.enlarged.hash) + 1]++;
+    for (unsigned int s = 0; s < nrShards; s++)
+        shardBegin[s + 1] += shardBegin[s];
+    byShard.resize(expansions.size());
+    {
+        std::vector<uint32_t> fill(shardBegin.begin(), shardBegin.end() - 1);
+        for (uint32_t k = 0; k < expansions.size(); k++)
+            byShard[fill[shardOf(expansions[k].enlarged.hash)]++] = k;
+    }
+
+    part->evaluator->forEach(nrShards, expansions.size() >= minSpreadExpansions, [this, set](size_t s) {
+        Shard &shard = unexplored[s];
+        // This set no longer receives distributions (and pruning deletes
+        // some of them): its entry goes, on the shard's own thread. Once
+        // the budget is spent nothing is looked up any more, so a set
+        // that returned above may keep its entry until the search ends.
+        shard.erase(set->sz);
+        for (uint32_t k = shardBegin[s]; k < shardBegin[s + 1]; k++)
+        {
+            Expansion &e = expansions[byShard[k]];
+            const Distribution *from = e.enlarged.from;
+            const unsigned int sz = from->sz + e.enlarged.step;
+            auto &known = shard[sz];
+            if (known.find(e.enlarged) != known.end())
+                continue;
+            Distribution *larger = newDistribution(sz, from->sp);
+            larger->sp[e.enlarged.channel] += e.enlarged.step;
+            larger->sizesHash = e.enlarged.hash;
+            known.insert(larger);
+            e.made = larger;
+        }
+    });
+
+    for (const Expansion &e : expansions)
+        if (e.made != nullptr)
+            linkDistribution(e.made, set);
 }
 
-bool SDFstateSpaceBufferAnalysis::insertDistribution(Distribution *d)
+void SDFstateSpaceBufferAnalysis::insertFirstDistribution(Distribution *d)
 {
-    if (distributionSets == nullptr)
-    {
-        unexplored[d->sz].insert(d);
-        distributionSets = new DistributionSet;
-        distributionSets->sz = d->sz;
-        distributionSets->distributions = d;
-        return true;
-    }
+    d->sizesHash = hashOfSizes(d->sp);
+    unexplored[shardOf(d->sizesHash)][d->sz].insert(d);
+    distributionSets = new DistributionSet;
+    distributionSets->sz = d->sz;
+    distributionSets->distributions = d;
+}
 
-    DistributionSet *t = distributionSets;
+void SDFstateSpaceBufferAnalysis::linkDistribution(Distribution *d, DistributionSet *from)
+{
+    // The sets are in increasing size and `from` is smaller than d.
+    DistributionSet *t = from;
     while (t->next != nullptr && t->next->sz <= d->sz)
         t = t->next;
-    if (t == nullptr)
-        throw CException(RYVO_SOURCE_LOCATION + "checkDistributions list cannnot be empty");
-
     if (t->sz == d->sz)
     {
-        if (!unexplored[d->sz].insert(d).second)
-            return false;
         d->prev = nullptr;
         d->next = t->distributions;
         if (t->distributions != nullptr)
             t->distributions->prev = d;
         t->distributions = d;
-        return true;
+        return;
     }
-
-    unexplored[d->sz].insert(d);
     DistributionSet *s = new DistributionSet;
     s->sz = d->sz;
     s->distributions = d;
@@ -416,7 +482,6 @@ bool SDFstateSpaceBufferAnalysis::insertDistribution(Distribution *d)
     if (t->next != nullptr)
         t->next->prev = s;
     t->next = s;
-    return true;
 }
 
 void SDFstateSpaceBufferAnalysis::pruneDistributionSet(DistributionSet *set)
@@ -462,42 +527,21 @@ void SDFstateSpaceBufferAnalysis::removeDistributionSet(DistributionSet *set)
     delete set;
 }
 
-namespace
-{
-// FNV-1a over the channel sizes.
-template <class Sizes> size_t hashSizes(size_t n, const Sizes &at)
-{
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (size_t c = 0; c < n; c++)
-        h = (h ^ at(c)) * 0x100000001b3ULL;
-    return static_cast<size_t>(h);
-}
-} // namespace
-
-size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Distribution *d) const
-{
-    return hashSizes(d->sp.size(), [d](size_t c) { return d->sp[c]; });
-}
-
-size_t SDFstateSpaceBufferAnalysis::SizesHash::operator()(const Enlarged &e) const
-{
-    return hashSizes(e.sp->size(), [&e](size_t c) { return e.at(c); });
-}
-
 bool SDFstateSpaceBufferAnalysis::SizesEqual::operator()(const Enlarged &e, const Distribution *d) const
 {
-    if (d->sp.size() != e.sp->size())
+    const std::vector<unsigned int> &a = e.from->sp;
+    const std::vector<unsigned int> &b = d->sp;
+    if (a.size() != b.size())
         return false;
-    for (size_t c = 0; c < d->sp.size(); c++)
-        if (d->sp[c] != e.at(c))
-            return false;
-    return true;
+    const size_t c = e.channel;
+    return b[c] == a[c] + e.step && std::equal(a.begin(), a.begin() + c, b.begin()) &&
+           std::equal(a.begin() + c + 1, a.end(), b.begin() + c + 1);
 }
 
 void SDFstateSpaceBufferAnalysis::deleteSetsAfter(DistributionSet *set)
 {
     // Only the walk's end deletes later sets: nothing is inserted after it.
-    unexplored.clear();
+    forgetAll();
     DistributionSet *rest = set->next;
     set->next = nullptr;
     delete rest;
@@ -623,7 +667,7 @@ void SDFstateSpaceBufferAnalysis::initSearch(TimedSDFgraph *g)
     }
     part = parts[0].get();
     allowance = evaluationBudget;
-    insertDistribution(newDistribution(lowerBoundSize, minSz));
+    insertFirstDistribution(newDistribution(lowerBoundSize, minSz));
 }
 
 SDFstateSpaceBufferAnalysis::DistributionSet *SDFstateSpaceBufferAnalysis::nextCombinedSet()

@@ -75,6 +75,10 @@ public:
         double thr = 0;
         // Channels on storage-dependency cycles of the evaluation.
         std::vector<bool> dependencies;
+        // A hash of sp that is the sum of one term per channel, so that the
+        // hash of a distribution one step larger on one channel takes two
+        // terms, not a pass over all sizes.
+        uint64_t sizesHash = 0;
         Distribution *prev = nullptr;
         Distribution *next = nullptr;
     };
@@ -179,11 +183,19 @@ private:
     void computeBounds();
     void exploreDistributionSets(double throughputBound);
     void exploreDistributionSet(DistributionSet *set);
-    void expandDistribution(Distribution *d, DistributionSet *set);
+    // Makes the distributions one step larger on each channel on a
+    // dependency cycle of each of the set's distributions (in list order,
+    // channels in id order), except those made already, and puts them into
+    // the sets of their sizes.
+    void expandDistributions(DistributionSet *set);
     // Evaluates the set's distributions in list order, as many as the
     // budget allows; deletes those left unevaluated when it runs out.
     void evaluateDistributions(DistributionSet *set);
-    bool insertDistribution(Distribution *d);
+    // The first distribution of a search.
+    void insertFirstDistribution(Distribution *d);
+    // Puts a distribution larger than those of `from` into the set of its
+    // size, first, making the set when there is none.
+    void linkDistribution(Distribution *d, DistributionSet *from);
     void pruneDistributionSet(DistributionSet *set);
     Distribution *newDistribution(unsigned int sz, const std::vector<unsigned int> &sp);
     // Takes the set out of the list and deletes it with its distributions.
@@ -230,22 +242,28 @@ private:
     // The distributions of every set not yet explored, by total size, to
     // refuse a duplicate in constant expected time: the sets of a large
     // graph hold tens of thousands. Only unexplored sets receive new
-    // distributions, so a set's entry goes when its exploration starts.
-    // The sizes of a distribution one step larger on one channel, looked
-    // up before it is made: most expansions reach a distribution that an
-    // earlier one of the same set made already.
+    // distributions, so a set's entry goes when it is expanded.
+    // The look-up is split into shards by hash: the expansions of one set
+    // are looked up shard by shard, each shard on a thread of its own and
+    // in expansion order, so the first of equal expansions is the one
+    // kept, as it would be one after the other; only the linking of the
+    // new distributions into their sets stays on the calling thread.
+    static constexpr unsigned int nrShards = 64;
+    // A distribution one step larger on one channel, looked up before it
+    // is made: most expansions reach a distribution that an earlier one of
+    // the same set made already.
     struct Enlarged
     {
-        const std::vector<unsigned int> *sp;
+        const Distribution *from;
         uint32_t channel;
         unsigned int step;
-        unsigned int at(size_t c) const { return (*sp)[c] + (c == channel ? step : 0); }
+        uint64_t hash;
     };
     struct SizesHash
     {
         typedef void is_transparent;
-        size_t operator()(const Distribution *d) const;
-        size_t operator()(const Enlarged &e) const;
+        size_t operator()(const Distribution *d) const { return static_cast<size_t>(d->sizesHash); }
+        size_t operator()(const Enlarged &e) const { return static_cast<size_t>(e.hash); }
     };
     struct SizesEqual
     {
@@ -254,7 +272,21 @@ private:
         bool operator()(const Enlarged &e, const Distribution *d) const;
         bool operator()(const Distribution *d, const Enlarged &e) const { return (*this)(e, d); }
     };
-    std::unordered_map<unsigned int, std::unordered_set<const Distribution *, SizesHash, SizesEqual>> unexplored;
+    typedef std::unordered_map<unsigned int, std::unordered_set<const Distribution *, SizesHash, SizesEqual>> Shard;
+    static unsigned int shardOf(uint64_t hash) { return static_cast<unsigned int>(hash >> 58); }
+    void forgetAll();
+    std::vector<Shard> unexplored;
+    // The expansions of the set being explored, in expansion order, with
+    // the distribution each made (none for a duplicate); and their indices
+    // grouped by shard, in the same order within a shard.
+    struct Expansion
+    {
+        Enlarged enlarged;
+        Distribution *made;
+    };
+    std::vector<Expansion> expansions;
+    std::vector<uint32_t> byShard;
+    std::vector<uint32_t> shardBegin;
 };
 
 } // namespace SDF

@@ -81,7 +81,7 @@ void DistributionEvaluator::workerLoop(unsigned int worker)
                 return;
             seen = batchNo;
         }
-        runJobs(worker);
+        runTasks(worker);
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (--active == 0)
@@ -90,18 +90,14 @@ void DistributionEvaluator::workerLoop(unsigned int worker)
     }
 }
 
-void DistributionEvaluator::runJobs(unsigned int worker)
+void DistributionEvaluator::runTasks(unsigned int worker)
 {
-    std::vector<Job> &jobs = *batch;
-    SelfTimedExecution &execution = *executions[worker];
-    for (size_t k = next.fetch_add(1); k < jobs.size(); k = next.fetch_add(1))
+    const std::function<void(size_t, unsigned int)> &task = *current;
+    for (size_t k = next.fetch_add(1); k < nrTasks; k = next.fetch_add(1))
     {
         try
         {
-            ThroughputRatio t = execution.runBounded(*jobs[k].sizes, *jobs[k].dependencies);
-            t.time *= scale;
-            jobs[k].thr = t.value();
-            storedStates[worker] += execution.nrStoredStates();
+            task(k, worker);
         }
         catch (...)
         {
@@ -110,21 +106,18 @@ void DistributionEvaluator::runJobs(unsigned int worker)
     }
 }
 
-void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
+bool DistributionEvaluator::runBatch(size_t n, bool spread, const std::function<void(size_t, unsigned int)> &task)
 {
-    batch = &jobs;
+    current = &task;
+    nrTasks = n;
     next = 0;
-    errors.assign(jobs.size(), nullptr);
-    // Waking the threads takes time: a batch that one thread
-    // evaluates sooner runs on the calling thread. The estimate only
-    // decides where jobs run, never what they give.
-    const auto start = std::chrono::steady_clock::now();
-    bool onCallingThread = workers == 1 || jobs.size() < 2 || nsPerJob * jobs.size() < minParallelNs;
-    if (!onCallingThread && !threadsStarted)
+    errors.assign(n, nullptr);
+    spread = spread && workers > 1 && n >= 2;
+    if (spread && !threadsStarted)
         startThreads();
-    onCallingThread = onCallingThread || threads.empty();
-    if (onCallingThread)
-        runJobs(0);
+    spread = spread && !threads.empty();
+    if (!spread)
+        runTasks(0);
     else
     {
         {
@@ -133,20 +126,42 @@ void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
             batchNo++;
         }
         wake.notify_all();
-        runJobs(0);
+        runTasks(0);
         std::unique_lock<std::mutex> lock(mutex);
         finished.wait(lock, [&] { return active == 0; });
     }
-    if (!jobs.empty())
-    {
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        const double threadsUsed = onCallingThread ? 1 : std::min<double>(threads.size() + 1, jobs.size());
-        nsPerJob = ns * threadsUsed / jobs.size();
-    }
-    batch = nullptr;
+    current = nullptr;
     for (const std::exception_ptr &e : errors)
         if (e != nullptr)
             std::rethrow_exception(e);
+    return spread;
+}
+
+void DistributionEvaluator::forEach(size_t n, bool spread, const std::function<void(size_t)> &task)
+{
+    runBatch(n, spread, [&task](size_t k, unsigned int) { task(k); });
+}
+
+void DistributionEvaluator::evaluate(std::vector<Job> &jobs)
+{
+    // Waking the threads takes time: a batch that one thread
+    // evaluates sooner runs on the calling thread. The estimate only
+    // decides where jobs run, never what they give.
+    const auto start = std::chrono::steady_clock::now();
+    const bool spread = nsPerJob * jobs.size() >= minParallelNs;
+    const bool spreadDone = runBatch(jobs.size(), spread, [this, &jobs](size_t k, unsigned int worker) {
+        SelfTimedExecution &execution = *executions[worker];
+        ThroughputRatio t = execution.runBounded(*jobs[k].sizes, *jobs[k].dependencies);
+        t.time *= scale;
+        jobs[k].thr = t.value();
+        storedStates[worker] += execution.nrStoredStates();
+    });
+    if (!jobs.empty())
+    {
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const double threadsUsed = spreadDone ? std::min<double>(threads.size() + 1, jobs.size()) : 1;
+        nsPerJob = ns * threadsUsed / jobs.size();
+    }
 }
 
 } // namespace SDF

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,13 +52,21 @@ public:
     // the exception of the first of them in job order is rethrown.
     void evaluate(std::vector<Job> &jobs);
 
+    // Runs task(k) for every k below n, on the worker threads when `spread`
+    // (and there are threads), on the calling thread otherwise; returns
+    // when all are done. Tasks must not depend on each other's order. When
+    // some throw, the exception of the first of them is rethrown.
+    void forEach(size_t n, bool spread, const std::function<void(size_t)> &task);
+
     // States stored over all evaluations so far.
     uint64_t nrStoredStates() const;
 
 private:
     void startThreads();
     void workerLoop(unsigned int worker);
-    void runJobs(unsigned int worker);
+    void runTasks(unsigned int worker);
+    // Runs the tasks of `current`; true when the worker threads took part.
+    bool runBatch(size_t n, bool spread, const std::function<void(size_t, unsigned int)> &task);
 
     const SelfTimedGraph &graph;
     const uint64_t scale;
@@ -79,7 +88,9 @@ private:
     uint64_t batchNo = 0;
     unsigned int active = 0;
     bool stopping = false;
-    std::vector<Job> *batch = nullptr;
+    // The batch: task(k, worker) for every k below nrTasks.
+    const std::function<void(size_t, unsigned int)> *current = nullptr;
+    size_t nrTasks = 0;
     // Time one evaluation took lately, for the choice to spread a batch.
     double nsPerJob = 0;
     std::atomic<size_t> next{0};

@@ -2,7 +2,6 @@
 #include "sdf/analysis/throughput/selftimed.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 #include "base/exception/exception.h"
@@ -44,24 +43,10 @@ std::ostream &SelfTimedState::print(std::ostream &out) const
     return out;
 }
 
-void SelfTimedExecution::FiringQueue::push(uint64_t end, uint64_t count)
+void SelfTimedExecution::FiringQueue::compact()
 {
-    if (!empty() && runs.back().end == end)
-        runs.back().count += count;
-    else
-        runs.push_back(Run{end, count});
-}
-
-void SelfTimedExecution::FiringQueue::pop()
-{
-    head++;
-    if (head == runs.size())
-        clear();
-    else if (head >= 32 && head * 2 >= runs.size())
-    {
-        runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(head));
-        head = 0;
-    }
+    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(head));
+    head = 0;
 }
 
 SelfTimedExecution::SelfTimedExecution(const SelfTimedGraph &g)
@@ -112,11 +97,11 @@ void SelfTimedExecution::reset()
     now = 0;
     lastStored = 0;
     counter = 0;
-    events.clear();
+    events.reset(graph.nrActors());
     candidates.clear();
     candidateEpoch++;
-    for (uint32_t a = 0; a < graph.nrActors(); a++)
-        addCandidate(a);
+    ready.assign(graph.nrActors() + 1, 0);
+    nrReady = 0;
     store.clear();
     replaying = false;
     firstReplayPhase = false;
@@ -141,30 +126,69 @@ void SelfTimedExecution::touch(uint32_t c)
     }
 }
 
+void SelfTimedExecution::countShortPorts()
+{
+    tokenShort.assign(graph.nrActors(), 0);
+    spaceShort.assign(bounded ? graph.nrActors() : 0, 0);
+    for (uint32_t c = 0; c < graph.nrChannels(); c++)
+    {
+        if (ch[c] < graph.dstRate[c])
+            tokenShort[graph.dstActor[c]]++;
+        if (bounded && sp[c] < graph.srcRate[c])
+            spaceShort[graph.srcActor[c]]++;
+    }
+    for (uint32_t a = 0; a < graph.nrActors(); a++)
+    {
+        // Bounded, every actor is a candidate of the first step; unbounded
+        // only the ready ones start.
+        if (bounded)
+            addCandidate(a);
+        else if (tokenShort[a] == 0)
+            ready[nrReady++] = a;
+    }
+}
+
 void SelfTimedExecution::endFirings(uint32_t a, uint64_t n)
 {
-    release(graph.outPorts, graph.outBegin, a, n, ch, graph.dstActor);
+    release(graph.outPorts, graph.outBegin, a, n, ch, graph.dstActor, graph.dstRate, tokenShort);
     // With bounded channels the space of the consumed tokens becomes free.
     if (bounded)
-        release(graph.inPorts, graph.inBegin, a, n, sp, graph.srcActor);
+        release(graph.inPorts, graph.inBegin, a, n, sp, graph.srcActor, graph.srcRate, spaceShort);
 }
 
 void SelfTimedExecution::release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin,
                                  uint32_t a, uint64_t n, std::vector<uint64_t> &amounts,
-                                 const std::vector<uint32_t> &farActor)
+                                 const std::vector<uint32_t> &farActor, const std::vector<uint32_t> &need,
+                                 std::vector<uint32_t> &shortPorts)
 {
     // Local pointers: the stores below could otherwise make the compiler
     // reload every vector's data at each port.
     const SelfTimedGraph::Port *port = ports.data();
     uint64_t *amount = amounts.data();
     const uint32_t *far = farActor.data();
+    const uint32_t *needed = need.data();
+    uint32_t *shortOf = shortPorts.data();
     for (uint32_t k = begin[a], last = begin[a + 1]; k < last; k++)
     {
         const uint32_t c = port[k].channel;
         if (tracking)
             touch(c);
-        amount[c] += n * port[k].rate;
-        addCandidate(far[c]);
+        const uint64_t before = amount[c];
+        const uint64_t after = before + n * port[k].rate;
+        amount[c] = after;
+        const uint32_t b = far[c];
+        // Ends only add, so an actor reaches no short port at most once a
+        // step, and only its own start makes a port short again. Whether
+        // a port crosses its need is data-dependent: computed, not branched.
+        const uint32_t crossed = (before < needed[c]) & (after >= needed[c]);
+        shortOf[b] -= crossed;
+        if (bounded)
+            addCandidate(b);
+        else
+        {
+            ready[nrReady] = b;
+            nrReady += crossed & (shortOf[b] == 0);
+        }
     }
 }
 
@@ -187,34 +211,48 @@ inline uint64_t timesFit(uint64_t amount, uint32_t rate)
 }
 } // namespace
 
+void SelfTimedExecution::markFullOutputs(uint32_t a)
+{
+    const SelfTimedGraph::Port *out = graph.outPorts.data();
+    const uint64_t *space = sp.data();
+    uint8_t *limited = spaceLimited.data();
+    for (uint32_t k = graph.outBegin[a], last = graph.outBegin[a + 1]; k < last; k++)
+        if (space[out[k].channel] < out[k].rate)
+            limited[out[k].channel] = 1;
+}
+
 void SelfTimedExecution::startFirings(uint32_t a)
 {
     // Only this actor takes tokens from its input channels and space from
-    // its output channels, so all firings it can start now start at once.
+    // its output channels, so all firings it can start now start at once;
+    // it is ready, so at least one fits.
     const SelfTimedGraph::Port *in = graph.inPorts.data();
     const SelfTimedGraph::Port *out = graph.outPorts.data();
     const uint32_t inFirst = graph.inBegin[a], inLast = graph.inBegin[a + 1];
     const uint32_t outFirst = graph.outBegin[a], outLast = graph.outBegin[a + 1];
     uint64_t *tokens = ch.data();
-    uint64_t n = std::numeric_limits<uint64_t>::max();
+    // Mostly one firing fits: some input holds less than two firings' worth.
+    bool single = false;
     for (uint32_t k = inFirst; k < inLast; k++)
-        n = std::min(n, timesFit(tokens[in[k].channel], in[k].rate));
-    if (!bounded)
+        single |= tokens[in[k].channel] < 2 * uint64_t(in[k].rate);
+    uint64_t n = 1;
+    if (!single)
     {
-        if (n == 0)
-            return;
+        n = std::numeric_limits<uint64_t>::max();
+        for (uint32_t k = inFirst; k < inLast; k++)
+            n = std::min(n, timesFit(tokens[in[k].channel], in[k].rate));
     }
-    else
+    if (bounded)
     {
         // The channels whose space decides how many start are marked: the
-        // smallest share, when it is no larger than the tokens allow, or
-        // every channel without room for one firing. Only they can change
-        // the execution when they grow.
+        // smallest share, when it is no larger than the tokens allow (and
+        // every channel without room for one firing, markFullOutputs).
+        // Only they can change the execution when they grow.
         uint64_t *space = sp.data();
         uint64_t bySpace = std::numeric_limits<uint64_t>::max();
         for (uint32_t k = outFirst; k < outLast; k++)
             bySpace = std::min(bySpace, timesFit(space[out[k].channel], out[k].rate));
-        if (bySpace == 0 || (n != 0 && bySpace <= n))
+        if (bySpace <= n)
         {
             uint8_t *limited = spaceLimited.data();
             for (uint32_t k = outFirst; k < outLast; k++)
@@ -222,8 +260,6 @@ void SelfTimedExecution::startFirings(uint32_t a)
                     limited[out[k].channel] = 1;
         }
         n = std::min(n, bySpace);
-        if (n == 0)
-            return;
     }
 
     if (replaying)
@@ -238,23 +274,31 @@ void SelfTimedExecution::startFirings(uint32_t a)
                 deps->waitForTokens(in[k].channel);
     }
 
+    // All that fit start, so some port is short afterwards.
+    uint32_t shortIn = 0;
     for (uint32_t k = inFirst; k < inLast; k++)
-        tokens[in[k].channel] -= n * in[k].rate;
+    {
+        const uint64_t left = tokens[in[k].channel] -= n * in[k].rate;
+        shortIn += left < in[k].rate;
+    }
+    tokenShort[a] = shortIn;
     if (bounded)
     {
         uint64_t *space = sp.data();
+        uint32_t shortOut = 0;
         for (uint32_t k = outFirst; k < outLast; k++)
-            space[out[k].channel] -= n * out[k].rate;
+        {
+            const uint64_t left = space[out[k].channel] -= n * out[k].rate;
+            shortOut += left < out[k].rate;
+        }
+        spaceShort[a] = shortOut;
     }
 
     FiringQueue &q = queues[a];
     const bool wasIdle = q.empty();
     q.push(now + graph.execTime[a], n);
     if (wasIdle)
-    {
-        events.push_back(Event{q.front().end, a});
-        std::push_heap(events.begin(), events.end(), std::greater<Event>());
-    }
+        events.push(q.front().end, a);
 }
 
 void SelfTimedExecution::encodeState()
@@ -360,6 +404,7 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         }
         spaceLimited.assign(graph.nrChannels(), 0);
     }
+    countShortPorts();
 
     for (;;)
     {
@@ -370,12 +415,12 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         stepNo++;
         due.clear();
         bool refDue = false;
-        while (!events.empty() && events.front().time == now)
+        if (!events.empty() && events.nextTime() == now)
         {
-            std::pop_heap(events.begin(), events.end(), std::greater<Event>());
-            due.push_back(events.back().actor);
-            refDue = refDue || events.back().actor == refActor;
-            events.pop_back();
+            events.takeDue([this, &refDue](uint32_t a) {
+                due.push_back(a);
+                refDue = refDue || a == refActor;
+            });
         }
         // The previous tokens and space are read only in the replay, which
         // starts at a moment the reference actor ends firings.
@@ -410,23 +455,33 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         }
         firstReplayPhase = false;
         for (uint32_t a : due)
-        {
             if (!queues[a].empty())
-            {
-                events.push_back(Event{queues[a].front().end, a});
-                std::push_heap(events.begin(), events.end(), std::greater<Event>());
-            }
-        }
+                events.push(queues[a].front().end, a);
 
         // Start phase: only actors whose inputs or output space grew can
-        // have become ready.
-        for (size_t k = 0; k < candidates.size(); k++)
-            startFirings(candidates[k]);
-        candidates.clear();
-        candidateEpoch++;
+        // have become ready. The order of the starts does not matter: each
+        // takes only its own actor's tokens and space.
+        if (bounded)
+        {
+            for (uint32_t a : candidates)
+            {
+                if (tokenShort[a] == 0 && spaceShort[a] == 0)
+                    startFirings(a);
+                else if (spaceShort[a] != 0)
+                    markFullOutputs(a);
+            }
+            candidates.clear();
+            candidateEpoch++;
+        }
+        else
+        {
+            for (size_t k = 0; k < nrReady; k++)
+                startFirings(ready[k]);
+            nrReady = 0;
+        }
 
         // Clock step.
-        if (events.empty() || events.front().time - now >= noRemainingTime)
+        if (events.empty() || events.nextTime() - now >= noRemainingTime)
         {
             if (replaying)
             {
@@ -437,7 +492,7 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
                 markDeadlockDependencies(*dependencies);
             return ThroughputRatio{};
         }
-        now = events.front().time;
+        now = events.nextTime();
     }
 }
 

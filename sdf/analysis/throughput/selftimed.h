@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sdf/analysis/throughput/dependencies.h"
+#include "sdf/analysis/throughput/eventqueue.h"
 #include "sdf/analysis/throughput/flatgraph.h"
 #include "sdf/analysis/throughput/statestore.h"
 
@@ -96,15 +97,23 @@ private:
         bool empty() const { return head == runs.size(); }
         Run &front() { return runs[head]; }
         const Run &front() const { return runs[head]; }
-        void push(uint64_t end, uint64_t count);
-        void pop();
+        void push(uint64_t end, uint64_t count)
+        {
+            if (!empty() && runs.back().end == end)
+                runs.back().count += count;
+            else
+                runs.push_back(Run{end, count});
+        }
+        void pop()
+        {
+            head++;
+            if (head == runs.size())
+                clear();
+            else if (head >= 32 && head * 2 >= runs.size())
+                compact();
+        }
+        void compact();
         void clear() { runs.clear(); head = 0; }
-    };
-    struct Event
-    {
-        uint64_t time;
-        uint32_t actor;
-        bool operator>(const Event &o) const { return time > o.time || (time == o.time && actor > o.actor); }
     };
 
     ThroughputRatio execute(const std::vector<unsigned> *sizes, std::vector<bool> *dependencies);
@@ -112,11 +121,20 @@ private:
     void reset();
     void endFirings(uint32_t a, uint64_t n);
     // Adds n times the rate of each of a's ports (ports[begin[a] ..
-    // begin[a + 1])) to `amounts` of its channel, and makes the actor at
-    // the channel's far end a candidate.
+    // begin[a + 1])) to `amounts` of its channel; the actor at the
+    // channel's far end, which needs `need` of it for one firing, counts
+    // one short port less once the amount reaches that, and (bounded) is a
+    // candidate.
     void release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin, uint32_t a,
-                 uint64_t n, std::vector<uint64_t> &amounts, const std::vector<uint32_t> &farActor);
+                 uint64_t n, std::vector<uint64_t> &amounts, const std::vector<uint32_t> &farActor,
+                 const std::vector<uint32_t> &need, std::vector<uint32_t> &shortPorts);
+    // Starts every firing of a ready actor (no short port) that fits.
     void startFirings(uint32_t a);
+    // A bounded candidate that cannot start: the output channels without
+    // room for one firing held it back.
+    void markFullOutputs(uint32_t a);
+    // Counts the short ports of every actor from the tokens and space.
+    void countShortPorts();
     void addCandidate(uint32_t a);
     void touch(uint32_t c);
     uint64_t previousTokens(uint32_t c) const { return touchedAt[c] == stepNo ? prevCh[c] : ch[c]; }
@@ -141,8 +159,21 @@ private:
     uint64_t now;
     uint64_t lastStored;
     uint64_t counter;
-    std::vector<Event> events;
+    EventQueue events;
     std::vector<uint32_t> due;
+    // Per actor: its input channels that hold fewer tokens than one firing
+    // takes, and (bounded) its output channels with less free space than
+    // one firing needs. An actor is ready when both are 0; since an actor
+    // starts every firing that fits, only the ends of a moment can make it
+    // ready, so `ready` lists exactly the actors to start.
+    std::vector<uint32_t> tokenShort;
+    std::vector<uint32_t> spaceShort;
+    // Room for every actor: an actor is listed at most once a step, and
+    // the list is written without a test per port.
+    std::vector<uint32_t> ready;
+    size_t nrReady = 0;
+    // Bounded only: the actors with a channel that grew in this step; those
+    // that are not ready still mark the outputs that held them back.
     std::vector<uint32_t> candidates;
     std::vector<uint64_t> candidateMark;
     uint64_t candidateEpoch;

@@ -564,16 +564,18 @@ TEST(StateSpaceBuffer, BudgetLeavesEveryPartAPoint)
 TEST(StateSpaceBuffer, ParallelSearchIsDeterministic)
 {
     // The same sets, distributions (in order), flags and figures with one
-    // worker as with several, on graphs whose sets hold many distributions.
+    // worker as with several, on graphs whose sets hold many distributions;
+    // the ring of 36 expands thousands of distributions per set, so that
+    // the duplicate look-up runs shard by shard on many threads.
     GraphTable parts = ringWithSelfLoops(10);
     for (const Channel &c : ringWithSelfLoops(6).channels)
         parts.channels.push_back(Channel{c.src + 10, c.srcRate, c.dst + 10, c.dstRate, c.tokens});
     parts.execTimes.insert(parts.execTimes.end(), {2, 1, 1, 3, 1, 2});
-    for (const GraphTable &table : {ringWithSelfLoops(24), parts})
+    for (const GraphTable &table : {ringWithSelfLoops(24), parts, ringWithSelfLoops(36)})
     {
         std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
         std::vector<std::string> runs;
-        for (unsigned int workers : {1u, 4u, 3u})
+        for (unsigned int workers : {1u, 4u, 3u, 16u})
         {
             SDFstateSpaceBufferAnalysis analysis;
             analysis.setWorkers(workers);
@@ -598,5 +600,6 @@ TEST(StateSpaceBuffer, ParallelSearchIsDeterministic)
         EXPECT_GT(runs[0].size(), 200u) << runs[0];
         EXPECT_EQ(runs[1], runs[0]);
         EXPECT_EQ(runs[2], runs[0]);
+        EXPECT_EQ(runs[3], runs[0]);
     }
 }

@@ -4,6 +4,8 @@
 // the state printout and the graphs that cannot be executed.
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <random>
 #include <sstream>
 
 #include "sdf/analysis/throughput/statespace.h"
@@ -57,6 +59,14 @@ TEST(StateSpaceThroughput, TableOfGraphsMatchesHandValuesAndOracle)
         {"cycle without initial tokens deadlocks", {{2, 3}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 0}}}, 0},
         {"one channel in one direction only", {{1, 1}, {{0, 1, 1, 1, 0}}}, unbounded},
         {"single actor without channels", {{3}, {}}, unbounded},
+        {"actors of execution time 0 around a timed one", {{3, 0, 0}, {{0, 1, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 1, 1}}},
+         1.0 / 3.0},
+        {"a multi-rate consumer of time 0 waits through moments without firings",
+         {{1, 0}, {{0, 1, 1, 3, 0}, {1, 3, 0, 1, 3}, {0, 1, 0, 1, 1}}},
+         1.0 / 3.0},
+        {"several actors end at the same moments",
+         {{2, 2, 2, 4}, {{0, 1, 1, 1, 0}, {0, 1, 2, 1, 0}, {1, 1, 3, 1, 0}, {2, 1, 3, 1, 0}, {3, 1, 0, 1, 2}}},
+         oracleOnly},
     };
     for (const Case &c : cases)
     {
@@ -70,6 +80,44 @@ TEST(StateSpaceThroughput, TableOfGraphsMatchesHandValuesAndOracle)
         }
         const double oracle = testsdf::oracleThroughput(c.table);
         EXPECT_NEAR(thr, oracle, oracle * 1e-12);
+    }
+}
+
+TEST(StateSpaceThroughput, RandomMultiRateRingsMatchTheOracle)
+{
+    // Rings with forward chords, repetition entries 1 to 3 and execution
+    // times 0 to 4 (actor 0, which every cycle passes, at least 1), so
+    // that many firings end at the same moment, start at once, or wait
+    // through moments in which nothing can start.
+    std::mt19937 random(22);
+    for (int round = 0; round < 40; round++)
+    {
+        const unsigned int n = 2 + random() % 7;
+        std::vector<unsigned int> q(n);
+        GraphTable table;
+        for (unsigned int i = 0; i < n; i++)
+        {
+            q[i] = 1 + random() % 3;
+            table.execTimes.push_back(i == 0 ? 1 + static_cast<int>(random() % 4) : static_cast<int>(random() % 5));
+        }
+        auto connect = [&](unsigned int src, unsigned int dst, unsigned int tokens) {
+            const unsigned int l = std::lcm(q[src], q[dst]);
+            table.channels.push_back(Channel{src, l / q[src], dst, l / q[dst], tokens});
+        };
+        for (unsigned int i = 0; i + 1 < n; i++)
+            connect(i, i + 1, random() % 3);
+        connect(n - 1, 0, std::lcm(q[n - 1], q[0]) / q[0] * q[0] + random() % 4);
+        for (unsigned int k = random() % 3; k > 0; k--)
+        {
+            const unsigned int src = random() % n, dst = random() % n;
+            if (src < dst)
+                connect(src, dst, random() % 3);
+        }
+        SCOPED_TRACE(round);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
+        SDFstateSpaceThroughputAnalysis analysis;
+        const double oracle = testsdf::oracleThroughput(table);
+        EXPECT_NEAR(analysis.analyze(g.get()), oracle, oracle * 1e-12);
     }
 }
 
