@@ -234,7 +234,7 @@ void checkAutomatonFits(const Graph *g, const ScenarioMachine &fsm, const Scenar
 } // namespace
 
 MPExploreMaxPlusAutomaton::MaxPlusAutomaton::MaxPlusAutomaton(unsigned int nrFsmStates, unsigned int nrTokens)
-    : nrFsmStates(nrFsmStates), nrTokens(nrTokens)
+    : nrFsmStates(nrFsmStates), nrTokens(nrTokens), weightLimit(SDF::mcmWeightLimit(nrFsmStates * nrTokens))
 {
     edges.first.reserve(size_t(nrFsmStates) * nrTokens + 1);
 }

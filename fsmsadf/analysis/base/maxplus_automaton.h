@@ -34,6 +34,7 @@
 #ifndef RYVO_FSMSADF_ANALYSIS_BASE_MAXPLUS_AUTOMATON_H
 #define RYVO_FSMSADF_ANALYSIS_BASE_MAXPLUS_AUTOMATON_H
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,7 @@ public:
         void addEdge(unsigned int src, MaxPlus::MPTime weight)
         {
             const double w = double(weight);
-            fits = fits && SDF::mcmWeightFits(w, nrStates());
+            fits = fits && std::fabs(w) <= weightLimit;
             edges.add(src, fits ? static_cast<int64_t>(w) : 0);
         }
         void endState() { edges.endNode(); }
@@ -89,6 +90,8 @@ public:
     private:
         unsigned int nrFsmStates;
         unsigned int nrTokens;
+        // SDF::mcmWeightLimit of the number of states.
+        double weightLimit;
         SDF::MCMinEdges edges;
         bool fits = true;
     };

@@ -81,9 +81,14 @@ double karpTwoPass(const InEdges &g, int64_t start, double result)
 
 } // namespace
 
+double mcmWeightLimit(uint32_t n)
+{
+    return std::ldexp(1.0, 61) / (static_cast<double>(n) + 1.0);
+}
+
 bool mcmWeightFits(double weight, uint32_t n)
 {
-    return std::fabs(weight) <= std::ldexp(1.0, 61) / (static_cast<double>(n) + 1.0);
+    return std::fabs(weight) <= mcmWeightLimit(n);
 }
 
 int64_t mcmTruncatedWeight(double weight, uint32_t n, unsigned int edgeId)

@@ -54,6 +54,8 @@ struct MCMinEdges
 // nodes: sums of n truncated weights (and the start value) stay within 64
 // bits. False for NaN.
 bool mcmWeightFits(double weight, uint32_t n);
+// The bound itself: a weight fits when its magnitude is at most this.
+double mcmWeightLimit(uint32_t n);
 
 // The weight truncated toward zero; throws Karp's error naming the edge
 // `edgeId` when it does not fit a graph of n nodes.
