@@ -529,6 +529,14 @@ struct Random
     unsigned int below(unsigned int bound) { return static_cast<unsigned int>(engine() % bound); }
 };
 
+// prefix followed by the number, as names of actors, scenarios and states.
+std::string named(const char *prefix, unsigned int number)
+{
+    std::string name(prefix);
+    name += std::to_string(number);
+    return name;
+}
+
 struct AutomatonEdge
 {
     unsigned int src, dst;
@@ -622,9 +630,9 @@ TEST(MaxPlusAutomatonTest, ThroughputOfRandomApplicationsIsKarps)
         const unsigned int actors = 2 + random.below(4);
         SG sg{"sg", {}, {}};
         for (unsigned int a = 0; a < actors; a++)
-            sg.actors.push_back("a" + std::to_string(a));
+            sg.actors.push_back(named("a", a));
         for (unsigned int a = 0; a < actors; a++)
-            sg.channels.push_back({"c" + std::to_string(a), sg.actors[a], sg.actors[(a + 1) % actors],
+            sg.channels.push_back({named("c", a), sg.actors[a], sg.actors[(a + 1) % actors],
                                    a == 0 ? 1 + random.below(2) : random.below(2)});
         sg.channels.push_back({"chord", sg.actors[random.below(actors)], sg.actors[random.below(actors)],
                                1 + random.below(2)});
@@ -632,7 +640,7 @@ TEST(MaxPlusAutomatonTest, ThroughputOfRandomApplicationsIsKarps)
         const unsigned int nrScenarios = 1 + random.below(3);
         for (unsigned int s = 0; s < nrScenarios; s++)
         {
-            Sc sc{"s" + std::to_string(s), "sg", {}};
+            Sc sc{named("s", s), "sg", {}};
             for (const std::string &a : sg.actors)
                 sc.times[a] = random.below(3) == 0 ? 0 : int(random.below(20));
             scenarios.push_back(sc);
@@ -641,9 +649,9 @@ TEST(MaxPlusAutomatonTest, ThroughputOfRandomApplicationsIsKarps)
         const unsigned int nrStates = 1 + random.below(5);
         for (unsigned int q = 0; q < nrStates; q++)
         {
-            St st{"q" + std::to_string(q), scenarios[random.below(nrScenarios)].name, {}};
+            St st{named("q", q), scenarios[random.below(nrScenarios)].name, {}};
             for (unsigned int k = 1 + random.below(3); k > 0; k--)
-                st.destinations.push_back("q" + std::to_string(random.below(nrStates)));
+                st.destinations.push_back(named("q", random.below(nrStates)));
             states.push_back(st);
         }
         auto g = readApp({sg}, scenarios, states);
