@@ -265,8 +265,9 @@ std::string denseApplication(unsigned int tokens, unsigned int scenarios)
                     "<actor name=\"y\" type=\"Work\"><port name=\"in\" type=\"in\" rate=\"1\"/>"
                     "<port name=\"out\" type=\"out\" rate=\"1\"/><port name=\"selfIn\" type=\"in\" rate=\"1\"/>"
                     "<port name=\"selfOut\" type=\"out\" rate=\"1\"/></actor>"
-                    "<channel name=\"xy\" srcActor=\"x\" srcPort=\"out\" dstActor=\"y\" dstPort=\"in\" initialTokens=\"0\"/>"
-                    "<channel name=\"yx\" srcActor=\"y\" srcPort=\"out\" dstActor=\"x\" dstPort=\"in\" initialTokens=\"" +
+                    "<channel name=\"xy\" srcActor=\"x\" srcPort=\"out\" dstActor=\"y\" dstPort=\"in\" "
+                    "initialTokens=\"0\"/><channel name=\"yx\" srcActor=\"y\" srcPort=\"out\" dstActor=\"x\" "
+                    "dstPort=\"in\" initialTokens=\"" +
                     k + "\"/><channel name=\"yy\" srcActor=\"y\" srcPort=\"selfOut\" dstActor=\"y\" dstPort=\"selfIn\" "
                     "initialTokens=\"1\"/></scenariograph></fsmsadf><fsmsadfProperties><scenarios>";
     for (unsigned int s = 0; s < scenarios; s++)

@@ -378,7 +378,8 @@ double MPExploreMaxPlusAutomaton::analyze(const Graph *g)
                     for (size_t k = first + 1; k < last; k++)
                     {
                         const MaxPlus::MPTime other = fsmEdges[k].matrix->get(j, i);
-                        if (MaxPlus::MP_ISMINUSINFINITY(w) || (!MaxPlus::MP_ISMINUSINFINITY(other) && double(other) > double(w)))
+                        if (MaxPlus::MP_ISMINUSINFINITY(w) ||
+                            (!MaxPlus::MP_ISMINUSINFINITY(other) && double(other) > double(w)))
                             w = other;
                     }
                     if (!MaxPlus::MP_ISMINUSINFINITY(w))
