@@ -201,6 +201,23 @@ BENCHMARK(BM_HowardAutomatonShaped)
 
 namespace
 {
+// The end of an application document from its scenarios on: a scenario
+// FSM in which each scenario s0, s1, ... repeats or hands over to the next
+// one round the circle.
+std::string handOverFsm(unsigned int scenarios)
+{
+    std::string x = "</scenarios></fsmsadfProperties><fsm initialstate=\"q0\">";
+    for (unsigned int s = 0; s < scenarios; s++)
+    {
+        x += "<state name=\"q" + std::to_string(s) + "\" scenario=\"s" + std::to_string(s) + "\">";
+        x += "<transition destination=\"q" + std::to_string(s) + "\"/>";
+        if (scenarios > 1)
+            x += "<transition destination=\"q" + std::to_string((s + 1) % scenarios) + "\"/>";
+        x += "</state>";
+    }
+    return x + "</fsm></applicationGraph></ryvo>";
+}
+
 // An application document: a ring of `actors` actors whose `tokens`
 // unnamed initial tokens sit on evenly spaced channels, and `scenarios`
 // scenarios sharing the ring with execution times of their own,
@@ -230,17 +247,39 @@ std::string ringApplication(unsigned int actors, unsigned int tokens, unsigned i
                  std::to_string(1 + (a * 7 + s * 13) % (10 + 2 * s)) + "\"/></processor></actorProperties>";
         x += "</scenario>";
     }
-    x += "</scenarios></fsmsadfProperties><fsm initialstate=\"q0\">";
+    return x + handOverFsm(scenarios);
+}
+
+// An application whose iteration matrices are full: x takes all `tokens`
+// tokens of the channel from y at once and hands them to y, which fires
+// once per token, one after the other (its self-loop holds one token), so
+// every token y gives back depends on every token and the later ones weigh
+// more. Scenarios and FSM as in ringApplication.
+std::string denseApplication(unsigned int tokens, unsigned int scenarios)
+{
+    const std::string k = std::to_string(tokens);
+    std::string x = "<?xml version=\"1.0\"?><ryvo type=\"fsmsadf\"><applicationGraph name=\"dense\"><fsmsadf>"
+                    "<scenariograph name=\"dense\" type=\"dense\">"
+                    "<actor name=\"x\" type=\"Gather\"><port name=\"in\" type=\"in\" rate=\"" + k + "\"/>"
+                    "<port name=\"out\" type=\"out\" rate=\"" + k + "\"/></actor>"
+                    "<actor name=\"y\" type=\"Work\"><port name=\"in\" type=\"in\" rate=\"1\"/>"
+                    "<port name=\"out\" type=\"out\" rate=\"1\"/><port name=\"selfIn\" type=\"in\" rate=\"1\"/>"
+                    "<port name=\"selfOut\" type=\"out\" rate=\"1\"/></actor>"
+                    "<channel name=\"xy\" srcActor=\"x\" srcPort=\"out\" dstActor=\"y\" dstPort=\"in\" "
+                    "initialTokens=\"0\"/><channel name=\"yx\" srcActor=\"y\" srcPort=\"out\" dstActor=\"x\" "
+                    "dstPort=\"in\" initialTokens=\"" +
+                    k + "\"/><channel name=\"yy\" srcActor=\"y\" srcPort=\"selfOut\" dstActor=\"y\" dstPort=\"selfIn\" "
+                    "initialTokens=\"1\"/></scenariograph></fsmsadf><fsmsadfProperties><scenarios>";
     for (unsigned int s = 0; s < scenarios; s++)
     {
-        x += "<state name=\"q" + std::to_string(s) + "\" scenario=\"s" + std::to_string(s) + "\">";
-        x += "<transition destination=\"q" + std::to_string(s) + "\"/>";
-        if (scenarios > 1)
-            x += "<transition destination=\"q" + std::to_string((s + 1) % scenarios) + "\"/>";
-        x += "</state>";
+        x += "<scenario name=\"s" + std::to_string(s) + "\" graph=\"dense\">";
+        for (const char *a : {"x", "y"})
+            x += std::string("<actorProperties actor=\"") + a +
+                 "\"><processor type=\"cpu\" default=\"true\"><executionTime time=\"" +
+                 std::to_string(*a == 'x' ? 5 + 7 * s : 1 + (3 * s) % 4) + "\"/></processor></actorProperties>";
+        x += "</scenario>";
     }
-    x += "</fsm></applicationGraph></ryvo>";
-    return x;
+    return x + handOverFsm(scenarios);
 }
 
 // The application graph of a document: its root element's first
@@ -299,12 +338,11 @@ unsigned long long automatonStates(const FSMSADF::Graph *g)
     return static_cast<unsigned long long>(fsm->getStates()->size()) * m->getMatrixSize();
 }
 
-void BM_MaxPlusThroughputRing(benchmark::State &state)
+// throughputMaxPlusAutomaton of the application document, with its value
+// and the number of automaton states.
+void measureThroughput(benchmark::State &state, const std::string &text)
 {
-    const auto actors = static_cast<unsigned int>(state.range(0));
-    const auto tokens = static_cast<unsigned int>(state.range(1));
-    const auto scenarios = static_cast<unsigned int>(state.range(2));
-    std::unique_ptr<FSMSADF::Graph> g = applicationFromText(ringApplication(actors, tokens, scenarios));
+    std::unique_ptr<FSMSADF::Graph> g = applicationFromText(text);
     double throughput = 0;
     for (auto _ : state)
     {
@@ -314,11 +352,32 @@ void BM_MaxPlusThroughputRing(benchmark::State &state)
     state.counters["throughput"] = throughput;
     state.counters["states"] = static_cast<double>(automatonStates(g.get()));
 }
+
+void BM_MaxPlusThroughputRing(benchmark::State &state)
+{
+    const auto actors = static_cast<unsigned int>(state.range(0));
+    const auto tokens = static_cast<unsigned int>(state.range(1));
+    const auto scenarios = static_cast<unsigned int>(state.range(2));
+    measureThroughput(state, ringApplication(actors, tokens, scenarios));
+}
 BENCHMARK(BM_MaxPlusThroughputRing)
     ->Args({50, 5, 2})
     ->Args({200, 20, 3})
     ->Args({800, 80, 4})
     ->Args({2000, 200, 8})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MaxPlusThroughputDense(benchmark::State &state)
+{
+    const auto tokens = static_cast<unsigned int>(state.range(0));
+    const auto scenarios = static_cast<unsigned int>(state.range(1));
+    measureThroughput(state, denseApplication(tokens, scenarios));
+}
+BENCHMARK(BM_MaxPlusThroughputDense)
+    ->ArgNames({"tokens", "scenarios"})
+    ->Args({100, 2})
+    ->Args({200, 3})
+    ->Args({400, 4})
     ->Unit(benchmark::kMillisecond);
 } // namespace
 

@@ -1,6 +1,6 @@
 // Throughput of an FSM-SADF graph through its max-plus automaton (see the
-// header). Automaton states are indexed (FSM state label) * n + token, so
-// edges are added without label look-ups.
+// header). Automaton states are indexed (FSM state label) * n + token, and
+// the automaton is built straight into the flat arrays its cycle mean reads.
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 
 #include "base/exception/exception.h"
 #include "base/system/resources.h"
@@ -18,6 +17,7 @@
 #include "fsmsadf/base/scenario.h"
 #include "fsmsadf/base/scenariograph.h"
 #include "sdf/analysis/maxplus/mpexplore.h"
+#include "sdf/analysis/mcm/howard.h"
 #include "sdf/analysis/mcm/mcmgraph.h"
 #include "sdf/base/timed/graph.h"
 
@@ -281,9 +281,10 @@ ScenarioMatrices *computeScenarioMatrices(const Graph *g, const OptionalTokens &
 
 namespace
 {
-// What one automaton state or edge takes, with its share of the sets that
-// hold it and of the two maximum-cycle-mean graphs built from it: a lower
-// estimate, so that what it refuses would never have fitted.
+// What one automaton state or edge was taken to need when the automaton
+// lived in ordered sets and two maximum-cycle-mean graphs. Its flat arrays
+// and their cycle mean take less (about 50 bytes per edge at the peak), so
+// the bound now refuses early rather than late.
 constexpr uint64_t bytesPerAutomatonElement = 256;
 
 // Throws before the automaton is built when its states and edges (one per
@@ -315,35 +316,81 @@ void checkAutomatonFits(const Graph *g, const ScenarioMachine &fsm, const Scenar
 }
 } // namespace
 
+MPExploreMaxPlusAutomaton::MaxPlusAutomaton::MaxPlusAutomaton(unsigned int nrFsmStates, unsigned int nrTokens)
+    : nrFsmStates(nrFsmStates), nrTokens(nrTokens), weightLimit(SDF::mcmWeightLimit(nrFsmStates * nrTokens))
+{
+    edges.first.reserve(size_t(nrFsmStates) * nrTokens + 1);
+}
+
 MaxPlus::MPTime MPExploreMaxPlusAutomaton::MaxPlusAutomaton::calculateMaxCycleMean() const
 {
+    if (edges.nrNodes() != nrStates() || !fits)
+        throw CException("The max-plus automaton is incomplete or has a weight too large for its cycle mean.");
+    return MaxPlus::MPTime(SDF::maximumCycleMeanHoward(edges));
+}
+
+namespace
+{
+// One edge of the scenario FSM by the labels of its ends, with its
+// scenario's matrix.
+struct FsmEdge
+{
+    unsigned int from;
+    unsigned int to;
+    const MaxPlus::Matrix *matrix;
+};
+
+// Karp's error for a weight too large, naming the edge as the cycle-mean
+// graph of the automaton numbers it when it is built edge by edge (states
+// in FSM state order, per state its edges in FSM edge order) and pruned of
+// dominated parallel edges: so the message is the one that graph gives.
+// Only reached on that error, so it may be slow.
+[[noreturn]] void throwWeightTooLarge(const ScenarioMachine &fsm, const ScenarioMatrices &matrices, unsigned int n)
+{
+    const size_t nrFsmStates = fsm.getStates()->size();
+    std::vector<size_t> position(nrFsmStates, 0);
+    size_t p = 0;
+    for (::FSM::Abstract::State *q : *fsm.getStates())
+        position[static_cast<const ScenarioMachine::StateType *>(q)->getLabel()] = p++;
     SDF::MCMgraph graph;
-    std::unordered_map<const ::FSM::Abstract::State *, SDF::_MCMnode *> nodeOf;
-    unsigned int nodeId = 0;
-    for (::FSM::Abstract::State *s : *getStates())
+    std::vector<SDF::_MCMnode *> nodes;
+    for (size_t v = 0; v < nrFsmStates * n; v++)
     {
         auto *node = new SDF::_MCMnode;
-        node->id = nodeId++;
+        node->id = static_cast<unsigned int>(v);
         node->visible = true;
         graph.addNode(node);
-        nodeOf[s] = node;
+        nodes.push_back(node);
     }
     unsigned int edgeId = 0;
-    for (::FSM::Abstract::State *s : *getStates())
-        for (::FSM::Abstract::Edge *e : *s->getOutgoingEdges())
-        {
-            auto *edge = new SDF::_MCMedge;
-            edge->id = edgeId++;
-            edge->visible = true;
-            edge->src = nodeOf.at(s);
-            edge->dst = nodeOf.at(e->getDestination());
-            edge->weight = double(static_cast<const EdgeType *>(e)->getLabel());
-            edge->delay = 1.0;
-            graph.addEdge(edge);
-        }
+    for (::FSM::Abstract::State *q : *fsm.getStates())
+        for (unsigned int i = 0; i < n; i++)
+            for (::FSM::Abstract::Edge *e : *q->getOutgoingEdges())
+            {
+                const unsigned int to =
+                    static_cast<const ScenarioMachine::StateType *>(e->getDestination())->getLabel();
+                const MaxPlus::Matrix &M =
+                    *matrices.at(static_cast<const ScenarioMachine::EdgeType *>(e)->getLabel());
+                for (unsigned int j = 0; j < n; j++)
+                {
+                    const MaxPlus::MPTime w = M.get(j, i);
+                    if (MaxPlus::MP_ISMINUSINFINITY(w))
+                        continue;
+                    auto *edge = new SDF::_MCMedge;
+                    edge->id = edgeId++;
+                    edge->visible = true;
+                    edge->src = nodes[position[static_cast<const ScenarioMachine::StateType *>(q)->getLabel()] * n + i];
+                    edge->dst = nodes[position[to] * n + j];
+                    edge->weight = double(w);
+                    edge->delay = 1.0;
+                    graph.addEdge(edge);
+                }
+            }
     std::unique_ptr<SDF::MCMgraph> pruned(graph.dropDominatedEdges());
-    return MaxPlus::MPTime(pruned->getMaximumCycleMean());
+    SDF::maximumCycleMeanKarp(pruned.get());
+    throw CException("The max-plus automaton has a weight too large for its cycle mean.");
 }
+} // namespace
 
 double MPExploreMaxPlusAutomaton::analyze(const Graph *g)
 {
@@ -369,21 +416,13 @@ double MPExploreMaxPlusAutomaton::analyze(const Graph *g, const OptionalTokens &
     const size_t nrFsmStates = fsm->getStates()->size();
     checkAutomatonFits(g, *fsm, *matrices, nrFsmStates, n);
 
-    Automaton automaton;
-    std::vector<Automaton::StateType *> stateOf(nrFsmStates * n, nullptr);
     for (::FSM::Abstract::State *q : *fsm->getStates())
-    {
-        const unsigned int label = static_cast<const ScenarioMachine::StateType *>(q)->getLabel();
-        if (label >= nrFsmStates)
+        if (static_cast<const ScenarioMachine::StateType *>(q)->getLabel() >= nrFsmStates)
             throw CException("Minimal scenario FSM has a state label out of range.");
-        for (unsigned int i = 0; i < n; i++)
-        {
-            auto *s = new Automaton::StateType(std::make_pair(label, i));
-            automaton.addState(s);
-            stateOf[size_t(label) * n + i] = s;
-        }
-    }
 
+    // The FSM's edges with their matrices, grouped by destination and,
+    // within one destination, by source (FSM edge order otherwise).
+    std::vector<FsmEdge> fsmEdges;
     for (::FSM::Abstract::State *q : *fsm->getStates())
     {
         const unsigned int from = static_cast<const ScenarioMachine::StateType *>(q)->getLabel();
@@ -394,18 +433,54 @@ double MPExploreMaxPlusAutomaton::analyze(const Graph *g, const OptionalTokens &
             auto m = matrices->find(scenario);
             if (m == matrices->end())
                 throw CException("Scenario '" + scenario + "' of the scenario FSM is not a scenario of the graph.");
-            const MaxPlus::Matrix &M = *m->second;
-            // Edge (from, i) -> (to, j): token i as the scenario finds it
-            // becomes token j as it leaves it, entry (j, i) of the matrix.
-            for (unsigned int i = 0; i < n; i++)
-                for (unsigned int j = 0; j < n; j++)
-                {
-                    const MaxPlus::MPTime w = M.get(j, i);
-                    if (!MaxPlus::MP_ISMINUSINFINITY(w))
-                        automaton.addEdge(stateOf[size_t(from) * n + i], w, stateOf[size_t(to) * n + j]);
-                }
+            fsmEdges.push_back(FsmEdge{from, to, m->second});
         }
     }
+    std::stable_sort(fsmEdges.begin(), fsmEdges.end(), [](const FsmEdge &a, const FsmEdge &b) {
+        return a.to != b.to ? a.to < b.to : a.from < b.from;
+    });
+
+    // Edge (from, i) -> (to, j) of an FSM edge weighs entry (j, i) of its
+    // scenario's matrix: token i as the scenario finds it becomes token j
+    // as it leaves it. The edges entering (to, j) are those of row j of the
+    // matrices of the FSM edges into `to`; FSM edges between the same two
+    // states give parallel edges, of which only the heaviest is kept.
+    Automaton automaton(static_cast<unsigned int>(nrFsmStates), n);
+    size_t group = 0;
+    for (unsigned int to = 0; to < nrFsmStates; to++)
+    {
+        size_t groupEnd = group;
+        while (groupEnd < fsmEdges.size() && fsmEdges[groupEnd].to == to)
+            groupEnd++;
+        for (unsigned int j = 0; j < n; j++)
+        {
+            for (size_t first = group; first < groupEnd;)
+            {
+                size_t last = first + 1;
+                while (last < groupEnd && fsmEdges[last].from == fsmEdges[first].from)
+                    last++;
+                const unsigned int from = fsmEdges[first].from;
+                for (unsigned int i = 0; i < n; i++)
+                {
+                    MaxPlus::MPTime w = fsmEdges[first].matrix->get(j, i);
+                    for (size_t k = first + 1; k < last; k++)
+                    {
+                        const MaxPlus::MPTime other = fsmEdges[k].matrix->get(j, i);
+                        if (MaxPlus::MP_ISMINUSINFINITY(w) ||
+                            (!MaxPlus::MP_ISMINUSINFINITY(other) && double(other) > double(w)))
+                            w = other;
+                    }
+                    if (!MaxPlus::MP_ISMINUSINFINITY(w))
+                        automaton.addEdge(automaton.stateOf(from, i), w);
+                }
+                first = last;
+            }
+            automaton.endState();
+        }
+        group = groupEnd;
+    }
+    if (!automaton.weightsFit())
+        throwWeightTooLarge(*fsm, *matrices, n);
 
     const MaxPlus::MPTime mcm = automaton.calculateMaxCycleMean();
     return 1.0 / double(mcm);

@@ -34,13 +34,14 @@
 #ifndef RYVO_FSMSADF_ANALYSIS_BASE_MAXPLUS_AUTOMATON_H
 #define RYVO_FSMSADF_ANALYSIS_BASE_MAXPLUS_AUTOMATON_H
 
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "base/fsm/fsm.h"
 #include "base/maxplus/mptype.h"
 #include "fsmsadf/analysis/base/scenario_matrices.h"
+#include "sdf/analysis/mcm/karp.h"
 
 namespace FSMSADF
 {
@@ -59,14 +60,49 @@ typedef std::function<bool(const CString &)> OptionalTokens;
 class MPExploreMaxPlusAutomaton
 {
 public:
-    // States are labelled (minimal FSM state, token index), edges with
-    // their weight, never minus infinity.
+    // The automaton as its cycle mean reads it, in flat arrays: state
+    // (q, i) of minimal FSM state label q and token index i is node
+    // q * tokens + i, and the edges entering each state are listed with
+    // their source and their weight (a finite matrix entry) truncated
+    // toward zero. Of parallel edges only the heaviest is kept: with one
+    // step per edge a lighter one never lies on a heavier cycle.
     class MaxPlusAutomaton
-        : public ::FSM::Labeled::FiniteStateMachine<std::pair<unsigned int, unsigned int>, MaxPlus::MPTime>
     {
     public:
-        // The maximum cycle mean over the automaton's edges, each one step.
+        MaxPlusAutomaton(unsigned int nrFsmStates, unsigned int nrTokens);
+
+        unsigned int nrStates() const { return nrFsmStates * nrTokens; }
+        unsigned int stateOf(unsigned int fsmState, unsigned int token) const { return fsmState * nrTokens + token; }
+        std::pair<unsigned int, unsigned int> getStateLabel(unsigned int s) const
+        {
+            return std::make_pair(s / nrTokens, s % nrTokens);
+        }
+        unsigned int nrEdges() const { return static_cast<unsigned int>(edges.src.size()); }
+
+        // Edges are added state by state in state order: the edges that
+        // enter the next state, then endState. A weight beyond what the
+        // cycle mean can sum is kept as 0 and remembered (weightsFit).
+        void addEdge(unsigned int src, MaxPlus::MPTime weight)
+        {
+            const double w = double(weight);
+            fits = fits && std::fabs(w) <= weightLimit;
+            edges.add(src, fits ? static_cast<int64_t>(w) : 0);
+        }
+        void endState() { edges.endNode(); }
+        bool weightsFit() const { return fits; }
+
+        // The maximum cycle mean over the automaton's edges, each one step:
+        // Karp's value, found by Howard's policy iteration. Needs every
+        // state ended and weightsFit.
         MaxPlus::MPTime calculateMaxCycleMean() const;
+
+    private:
+        unsigned int nrFsmStates;
+        unsigned int nrTokens;
+        // SDF::mcmWeightLimit of the number of states.
+        double weightLimit;
+        SDF::MCMinEdges edges;
+        bool fits = true;
     };
 
     // The throughput of g; reads g and extracts its scenarios' SDF graphs.

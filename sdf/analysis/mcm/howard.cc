@@ -214,30 +214,26 @@ private:
 };
 
 // The value, or false where Karp's algorithm has to give it. Without a
-// `cap` a component of m nodes may take 64 + m improvements.
-bool howardValue(const MCMgraph *graph, const uint64_t *cap, double &value)
+// `cap` a component of m nodes may take 64 + m improvements. The weights
+// fit Karp's bound (mcmWeightFits).
+bool howardValue(const MCMinEdges &all, const uint64_t *cap, double &value)
 {
-    const std::vector<_MCMnode *> byId = mcmNodesById(graph, false);
-    const uint32_t n = static_cast<uint32_t>(byId.size());
+    const uint32_t n = all.nrNodes();
     if (n == 0)
         return false;
 
-    // Karp's bound on the weights; beyond it Karp throws its own error.
     // Below 2^53 / (2n) every sum in Karp's table, and so each of its
     // divisions, is exact, so its value is the correctly rounded mean.
-    const double karpLimit = std::ldexp(1.0, 61) / (static_cast<double>(n) + 1.0);
     const double exactLimit = std::ldexp(1.0, 53) / (2.0 * static_cast<double>(n));
     std::vector<std::pair<uint32_t, uint32_t>> arcs;
-    std::vector<int64_t> weights;
-    for (const _MCMnode *v : byId)
-        for (const _MCMedge *e : v->in)
+    arcs.reserve(all.src.size());
+    const std::vector<int64_t> &weights = all.weight;
+    for (uint32_t v = 0; v < n; v++)
+        for (uint32_t e = all.first[v]; e < all.first[v + 1]; e++)
         {
-            mcmCheckEnds(byId, e);
-            const double w = std::fabs(e->weight);
-            if (!(w <= karpLimit) || !(std::trunc(w) <= exactLimit))
+            if (!(std::fabs(static_cast<double>(weights[e])) <= exactLimit))
                 return false;
-            arcs.emplace_back(e->src->id, v->id);
-            weights.push_back(static_cast<int64_t>(e->weight));
+            arcs.emplace_back(all.src[e], v);
         }
     const std::vector<uint32_t> component = mcmComponentsOf(n, arcs);
 
@@ -300,18 +296,47 @@ bool howardValue(const MCMgraph *graph, const uint64_t *cap, double &value)
     value = static_cast<double>(best.p) / static_cast<double>(best.q);
     return true;
 }
+
+// The graph in flat arrays, or false where Karp's algorithm has to give
+// the value (or its error): a node id or an edge end out of range, a weight
+// beyond Karp's bound.
+bool flatGraph(const MCMgraph *graph, MCMinEdges &all)
+{
+    const std::vector<_MCMnode *> byId = mcmNodesById(graph, false);
+    const uint32_t n = static_cast<uint32_t>(byId.size());
+    for (const _MCMnode *v : byId)
+    {
+        for (const _MCMedge *e : v->in)
+        {
+            mcmCheckEnds(byId, e);
+            if (!mcmWeightFits(e->weight, n))
+                return false;
+            all.add(e->src->id, static_cast<int64_t>(e->weight));
+        }
+        all.endNode();
+    }
+    return true;
+}
 } // namespace
 
 double maximumCycleMeanHoward(const MCMgraph *g, uint64_t iterationCap, bool *fellBack)
 {
     double value = 0;
-    const bool howard = howardValue(g, &iterationCap, value);
+    MCMinEdges all;
+    const bool howard = flatGraph(g, all) && howardValue(all, &iterationCap, value);
     if (fellBack != nullptr)
         *fellBack = !howard;
     return howard ? value : maximumCycleMeanKarp(g);
 }
 
 double maximumCycleMeanHoward(const MCMgraph *g)
+{
+    double value = 0;
+    MCMinEdges all;
+    return flatGraph(g, all) && howardValue(all, nullptr, value) ? value : maximumCycleMeanKarp(g);
+}
+
+double maximumCycleMeanHoward(const MCMinEdges &g)
 {
     double value = 0;
     return howardValue(g, nullptr, value) ? value : maximumCycleMeanKarp(g);

@@ -30,6 +30,7 @@ namespace SDF
 {
 
 class MCMgraph;
+struct MCMinEdges;
 
 // A component of m nodes may take 64 + m policy improvements, so that the
 // iterations cost about what Karp's algorithm would at the most.
@@ -39,6 +40,11 @@ double maximumCycleMeanHoward(const MCMgraph *g);
 // (0: only the first policy is evaluated); `fellBack` (when not null) is
 // set to whether Karp's algorithm gave the value.
 double maximumCycleMeanHoward(const MCMgraph *g, uint64_t iterationCap, bool *fellBack);
+
+// The same on a graph in flat arrays whose weights were truncated and
+// checked with mcmTruncatedWeight (karp.h); Karp's algorithm on the same
+// arrays where Howard's hands over.
+double maximumCycleMeanHoward(const MCMinEdges &g);
 
 } // namespace SDF
 

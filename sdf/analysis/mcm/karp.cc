@@ -27,21 +27,7 @@ namespace
 // result when no node takes part: the smallest 32-bit integer plus one.
 constexpr int64_t NO_WALK = -2147483647;
 
-// The edges entering each node of a (sub)graph over local indices 0..n-1.
-struct InEdges
-{
-    std::vector<uint32_t> first{0};
-    std::vector<uint32_t> src;
-    std::vector<int64_t> weight;
-
-    uint32_t nrNodes() const { return static_cast<uint32_t>(first.size() - 1); }
-    void add(uint32_t from, int64_t w)
-    {
-        src.push_back(from);
-        weight.push_back(w);
-    }
-    void endNode() { first.push_back(static_cast<uint32_t>(src.size())); }
-};
+typedef MCMinEdges InEdges;
 
 // One row: next[v] = max(start, max over in-edges (prev[src] + weight)).
 void nextRow(const InEdges &g, int64_t start, const std::vector<int64_t> &prev,
@@ -93,17 +79,25 @@ double karpTwoPass(const InEdges &g, int64_t start, double result)
     return result;
 }
 
-// A weight truncated toward zero; throws when sums of n such weights (and
-// the start value) could leave the 64-bit range.
-int64_t truncatedWeight(const _MCMedge *e, uint32_t n)
-{
-    const double limit = std::ldexp(1.0, 61) / (static_cast<double>(n) + 1.0);
-    if (!(std::fabs(e->weight) <= limit))
-        throw CException(RYVO_SOURCE_LOCATION + "Edge " + CString(e->id) +
-                         " has a weight too large for the maximum cycle mean.");
-    return static_cast<int64_t>(e->weight);
-}
 } // namespace
+
+double mcmWeightLimit(uint32_t n)
+{
+    return std::ldexp(1.0, 61) / (static_cast<double>(n) + 1.0);
+}
+
+bool mcmWeightFits(double weight, uint32_t n)
+{
+    return std::fabs(weight) <= mcmWeightLimit(n);
+}
+
+int64_t mcmTruncatedWeight(double weight, uint32_t n, unsigned int edgeId)
+{
+    if (!mcmWeightFits(weight, n))
+        throw CException(RYVO_SOURCE_LOCATION + "Edge " + CString(edgeId) +
+                         " has a weight too large for the maximum cycle mean.");
+    return static_cast<int64_t>(weight);
+}
 
 double maximumCycleMeanKarp(const MCMgraph *g)
 {
@@ -112,19 +106,30 @@ double maximumCycleMeanKarp(const MCMgraph *g)
     if (n == 0)
         return static_cast<double>(NO_WALK);
 
-    // The whole graph's in-edges by node id, and its arcs.
+    // The whole graph's in-edges by node id.
     InEdges all;
-    std::vector<std::pair<uint32_t, uint32_t>> arcs;
     for (const _MCMnode *v : byId)
     {
         for (const _MCMedge *e : v->in)
         {
             mcmCheckEnds(byId, e);
-            all.add(e->src->id, truncatedWeight(e, n));
-            arcs.emplace_back(e->src->id, v->id);
+            all.add(e->src->id, mcmTruncatedWeight(e->weight, n, e->id));
         }
         all.endNode();
     }
+    return maximumCycleMeanKarp(all);
+}
+
+double maximumCycleMeanKarp(const MCMinEdges &all)
+{
+    const uint32_t n = all.nrNodes();
+    if (n == 0)
+        return static_cast<double>(NO_WALK);
+    std::vector<std::pair<uint32_t, uint32_t>> arcs;
+    arcs.reserve(all.src.size());
+    for (uint32_t v = 0; v < n; v++)
+        for (uint32_t e = all.first[v]; e < all.first[v + 1]; e++)
+            arcs.emplace_back(all.src[e], v);
     const std::vector<uint32_t> component = mcmComponentsOf(n, arcs);
     arcs = {};
 

@@ -10,13 +10,18 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/fsm/fsm.h"
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
+#include "fsmsadf/analysis/base/scenario_fsm.h"
 #include "fsmsadf/base/graph.h"
+#include "sdf/analysis/mcm/karp.h"
+#include "sdf/analysis/mcm/mcmgraph.h"
 #include "sdf/analysis/throughput/statespace.h"
 #include "sdf/base/timed/graph.h"
 #include "tests/fsmsadf/base/app_test_util.h"
@@ -538,4 +543,167 @@ TEST(MaxPlusAutomatonTest, OptionalTokensPassThroughScenariosThatLackThem)
                    "scenario graph 'g1' but not in scenario graph 'g2'.");
     const OptionalTokens onlyA = [](const CString &name) { return name == "ta"; };
     EXPECT_EQ(apptest::errorOf([&] { computeScenarioMatrices(g.get(), onlyA); }), msg);
+}
+
+namespace
+{
+// A fixed sequence of numbers below a bound, the same on every platform.
+struct Random
+{
+    std::mt19937 engine;
+    unsigned int below(unsigned int bound) { return static_cast<unsigned int>(engine() % bound); }
+};
+
+// prefix followed by the number, as names of actors, scenarios and states.
+std::string named(const char *prefix, unsigned int number)
+{
+    std::string name(prefix);
+    name += std::to_string(number);
+    return name;
+}
+
+struct AutomatonEdge
+{
+    unsigned int src, dst;
+    double weight;
+};
+
+// Karp's algorithm on a cycle-mean graph of the edges as they are, parallel
+// ones included: the oracle of the automaton's own cycle mean.
+double karpOf(unsigned int n, const std::vector<AutomatonEdge> &edges)
+{
+    SDF::MCMgraph g;
+    std::vector<SDF::_MCMnode *> nodes;
+    for (unsigned int v = 0; v < n; v++)
+    {
+        auto *node = new SDF::_MCMnode;
+        node->id = v;
+        node->visible = true;
+        g.addNode(node);
+        nodes.push_back(node);
+    }
+    unsigned int id = 0;
+    for (const AutomatonEdge &e : edges)
+    {
+        auto *edge = new SDF::_MCMedge;
+        edge->id = id++;
+        edge->visible = true;
+        edge->src = nodes[e.src];
+        edge->dst = nodes[e.dst];
+        edge->weight = e.weight;
+        edge->delay = 1;
+        g.addEdge(edge);
+    }
+    return SDF::maximumCycleMeanKarp(&g);
+}
+} // namespace
+
+TEST(MaxPlusAutomatonTest, CycleMeanOfRandomAutomataIsKarps)
+{
+    // FSM states x tokens; the FSM states fall into blocks without edges
+    // between them (several components), weights are often 0 (zero-weight
+    // cycles) or repeat, and a state pair may get several edges.
+    Random random{std::mt19937(22)};
+    for (int round = 0; round < 400; round++)
+    {
+        const unsigned int fsmStates = 1 + random.below(5), tokens = 1 + random.below(6);
+        const unsigned int blocks = 1 + random.below(fsmStates);
+        std::vector<AutomatonEdge> edges;
+        for (unsigned int q = 0; q < fsmStates; q++)
+            for (unsigned int k = random.below(4); k > 0; k--)
+            {
+                // A successor in q's own block (q mod blocks).
+                unsigned int r = random.below(fsmStates);
+                r -= r % blocks;
+                r += q % blocks;
+                if (r >= fsmStates)
+                    r = q;
+                const bool zero = random.below(4) == 0;
+                for (unsigned int i = 0; i < tokens; i++)
+                    for (unsigned int j = 0; j < tokens; j++)
+                        if (i == j || random.below(3) == 0)
+                            edges.push_back({q * tokens + i, r * tokens + j,
+                                             zero ? 0.0 : 10.0 * random.below(8) + 0.5 * random.below(3)});
+            }
+        MPExploreMaxPlusAutomaton::MaxPlusAutomaton automaton(fsmStates, tokens);
+        for (unsigned int v = 0; v < fsmStates * tokens; v++)
+        {
+            for (const AutomatonEdge &e : edges)
+                if (e.dst == v)
+                    automaton.addEdge(e.src, MaxPlus::MPTime(e.weight));
+            automaton.endState();
+        }
+        ASSERT_TRUE(automaton.weightsFit());
+        const double karp = karpOf(fsmStates * tokens, edges);
+        const double fast = double(automaton.calculateMaxCycleMean());
+        EXPECT_EQ(fast, karp) << "round " << round;
+        EXPECT_EQ(std::signbit(fast), std::signbit(karp)) << "round " << round;
+    }
+}
+
+TEST(MaxPlusAutomatonTest, ThroughputOfRandomApplicationsIsKarps)
+{
+    // A ring of actors with a chord and tokens spread over it, scenarios
+    // with times of their own (0 included), and a random FSM in which one
+    // state may reach another in several scenarios (parallel edges of the
+    // automaton). Oracle: the automaton as a cycle-mean graph of every
+    // finite matrix entry of every minimal FSM edge, unpruned, by Karp.
+    Random random{std::mt19937(2212)};
+    for (int round = 0; round < 60; round++)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const unsigned int actors = 2 + random.below(4);
+        SG sg{"sg", {}, {}};
+        for (unsigned int a = 0; a < actors; a++)
+            sg.actors.push_back(named("a", a));
+        for (unsigned int a = 0; a < actors; a++)
+            sg.channels.push_back({named("c", a), sg.actors[a], sg.actors[(a + 1) % actors],
+                                   a == 0 ? 1 + random.below(2) : random.below(2)});
+        sg.channels.push_back({"chord", sg.actors[random.below(actors)], sg.actors[random.below(actors)],
+                               1 + random.below(2)});
+        std::vector<Sc> scenarios;
+        const unsigned int nrScenarios = 1 + random.below(3);
+        for (unsigned int s = 0; s < nrScenarios; s++)
+        {
+            Sc sc{named("s", s), "sg", {}};
+            for (const std::string &a : sg.actors)
+                sc.times[a] = random.below(3) == 0 ? 0 : int(random.below(20));
+            scenarios.push_back(sc);
+        }
+        std::vector<St> states;
+        const unsigned int nrStates = 1 + random.below(5);
+        for (unsigned int q = 0; q < nrStates; q++)
+        {
+            St st{named("q", q), scenarios[random.below(nrScenarios)].name, {}};
+            for (unsigned int k = 1 + random.below(3); k > 0; k--)
+                st.destinations.push_back(named("q", random.below(nrStates)));
+            states.push_back(st);
+        }
+        auto g = readApp({sg}, scenarios, states);
+
+        // On a copy, as the analysis works: copies keep only the FSM states
+        // that the initial state reaches.
+        std::unique_ptr<Graph> copy(g->clone(GraphComponent(g->getParent(), g->getId(), g->getName())));
+        std::unique_ptr<ScenarioMatrices> matrices(computeScenarioMatrices(copy.get()));
+        std::unique_ptr<::FSM::Labeled::FiniteStateMachine<unsigned int, CString>> fsm(
+            createMinimalScenarioFSM(copy->getFSM()));
+        const unsigned int n = matrices->getMatrixSize();
+        std::vector<AutomatonEdge> edges;
+        for (::FSM::Abstract::State *q : *fsm->getStates())
+            for (::FSM::Abstract::Edge *e : *q->getOutgoingEdges())
+            {
+                typedef ::FSM::Labeled::FiniteStateMachine<unsigned int, CString> M;
+                const unsigned int from = static_cast<const M::StateType *>(q)->getLabel();
+                const unsigned int to = static_cast<const M::StateType *>(e->getDestination())->getLabel();
+                const MaxPlus::Matrix *m = matrices->at(static_cast<const M::EdgeType *>(e)->getLabel());
+                for (unsigned int i = 0; i < n; i++)
+                    for (unsigned int j = 0; j < n; j++)
+                        if (!MaxPlus::MP_ISMINUSINFINITY(m->get(j, i)))
+                            edges.push_back({from * n + i, to * n + j, double(m->get(j, i))});
+            }
+        const double expected = 1.0 / karpOf(static_cast<unsigned int>(fsm->getStates()->size()) * n, edges);
+        const double t = throughputMaxPlusAutomaton(g.get());
+        EXPECT_EQ(t, expected);
+        EXPECT_EQ(std::signbit(t), std::signbit(expected));
+    }
 }

@@ -38,12 +38,32 @@ private:
     uint64_t state;
 };
 
-// Howard's value equals Karp's bit for bit, and Howard found it itself
-// unless `handsOver`.
+// The edges in flat arrays, grouped by destination (table order within
+// one), as a caller that builds its graph there hands them over.
+SDF::MCMinEdges flatGraph(const std::vector<Edge> &edges, unsigned int n)
+{
+    SDF::MCMinEdges flat;
+    for (unsigned int v = 0; v < n; v++)
+    {
+        for (const Edge &e : edges)
+            if (e.dst == v)
+                flat.add(e.src, SDF::mcmTruncatedWeight(e.weight, n, 0));
+        flat.endNode();
+    }
+    return flat;
+}
+
+// Howard's value equals Karp's bit for bit, also on the flat arrays (Karp's
+// there too), and Howard found it itself unless `handsOver`.
 void expectSameAsKarp(const std::vector<Edge> &edges, unsigned int n, const std::string &what, bool handsOver = false)
 {
     auto g = buildGraph(n, edges);
     const double karp = SDF::maximumCycleMeanKarp(g.get());
+    const SDF::MCMinEdges flat = flatGraph(edges, n);
+    EXPECT_EQ(SDF::maximumCycleMeanKarp(flat), karp) << what;
+    const double flatHoward = SDF::maximumCycleMeanHoward(flat);
+    EXPECT_EQ(flatHoward, karp) << what;
+    EXPECT_EQ(std::signbit(flatHoward), std::signbit(karp)) << what;
     bool fellBack = false;
     const double howard = SDF::maximumCycleMeanHoward(g.get(), 64 + n, &fellBack);
     EXPECT_EQ(howard, karp) << what;
@@ -213,7 +233,14 @@ TEST(HowardTest, KarpsErrors)
 {
     auto huge = buildGraph(2, {{0, 1, 1e30}, {1, 0, 1}});
     const std::string tooLarge = sdftest::messageOf([&] { SDF::maximumCycleMeanKarp(huge.get()); });
-    EXPECT_NE(tooLarge.find("has a weight too large for the maximum cycle mean."), std::string::npos);
+    EXPECT_NE(tooLarge.find("Edge 0 has a weight too large for the maximum cycle mean."), std::string::npos);
+    // The check of the flat arrays gives the same error; the bound is 2^61
+    // over n + 1.
+    EXPECT_EQ(sdftest::messageOf([&] { SDF::mcmTruncatedWeight(1e30, 2, 0); }), tooLarge);
+    EXPECT_TRUE(SDF::mcmWeightFits(std::ldexp(1.0, 61) / 3, 2));
+    EXPECT_FALSE(SDF::mcmWeightFits(std::ldexp(1.0, 61) / 2.9, 2));
+    EXPECT_FALSE(SDF::mcmWeightFits(std::nan(""), 2));
+    EXPECT_EQ(SDF::mcmTruncatedWeight(-2.7, 2, 0), -2);
     EXPECT_EQ(sdftest::messageOf([&] { SDF::maximumCycleMeanHoward(huge.get()); }), tooLarge);
     auto nan = buildGraph(2, {{0, 1, std::nan("")}, {1, 0, 1}});
     EXPECT_EQ(sdftest::messageOf([&] { SDF::maximumCycleMeanHoward(nan.get()); }),
