@@ -669,8 +669,47 @@ void TileBindingAlgoBase::unbindActor(GraphBindingBase *g, const CString &actorN
             g->unbindActor(s, a);
 }
 
+// A binding that names a memory alone, or a connection with both memories
+// and both interfaces, is held by every part of the platform it names: so
+// binding the channel there again changes nothing and cannot fail.
+namespace
+{
+bool heldWhole(const ChannelBinding &b)
+{
+    if (b.connection == nullptr)
+        return b.memory != nullptr;
+    return b.srcMemory != nullptr && b.srcNI != nullptr && b.dstMemory != nullptr && b.dstNI != nullptr;
+}
+} // namespace
+
+// A channel bound alike in all its scenarios is skipped: every actor step
+// binds all channels again, and binding a held channel anew costs a scan
+// of each part that holds it.
+bool TileBindingAlgoBase::channelBoundAlike(const CString &channelName, const GraphBindingBase *g) const
+{
+    const ChannelBinding *first = nullptr;
+    for (Channel *ch : channelsByName.at(channelName))
+        for (Scenario *s : scenariosOfChannel.at(ch))
+        {
+            const ChannelBinding *b = g->findChannelBinding(s, ch);
+            if (b == nullptr)
+                return false;
+            if (first == nullptr)
+            {
+                if (!heldWhole(*b))
+                    return false;
+                first = b;
+            }
+            else if (!(*b == *first))
+                return false;
+        }
+    return first != nullptr;
+}
+
 bool TileBindingAlgoBase::bindChannels(const CString &channelName, GraphBindingBase *g)
 {
+    if (channelBoundAlike(channelName, g))
+        return true;
     Channel *ch = channelsByName.at(channelName).front();
     std::list<ChannelBinding> candidates = getCandidateChannelBindings(g, ch);
     if (candidates.empty())

@@ -85,6 +85,7 @@ public:
     // when an actor of the channel is not placed yet. False when it cannot
     // be bound, also when its actors lie on tiles that no connection joins.
     bool bindChannels(const CString &channelName, GraphBindingBase *g);
+    bool channelBoundAlike(const CString &channelName, const GraphBindingBase *g) const;
     std::list<ChannelBinding> getCandidateChannelBindings(GraphBindingBase *g, Channel *ch) const;
     bool bindChannel(GraphBindingBase *g, const CString &channelName, const ChannelBinding &cb);
     void unbindChannel(GraphBindingBase *g, const CString &channelName);

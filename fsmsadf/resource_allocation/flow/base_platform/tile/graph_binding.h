@@ -68,6 +68,8 @@ public:
     NetworkInterface *dstNI = nullptr;
     NetworkInterface *srcNI = nullptr;
     Connection *connection = nullptr;
+
+    bool operator==(const ChannelBinding &) const = default;
 };
 
 // Per processor, memory and network interface of the platform one share
