@@ -102,6 +102,23 @@ std::vector<uint32_t> mcmTreeRoots(const std::vector<uint32_t> &parent)
     return root;
 }
 
+MCMcomponentMembers mcmComponentMembers(const std::vector<uint32_t> &component)
+{
+    const uint32_t n = static_cast<uint32_t>(component.size());
+    MCMadjacencyBuilder groups(n);
+    for (uint32_t v = 0; v < n; v++)
+        groups.count(component[v]);
+    groups.startFilling();
+    for (uint32_t v = 0; v < n; v++)
+        groups.add(component[v], v);
+    MCMcomponentMembers result{groups.take(), std::vector<uint32_t>(n)};
+    const MCMadjacency &members = result.members;
+    for (uint32_t r = 0; r < n; r++)
+        for (uint32_t i = members.first[r]; i < members.first[r + 1]; i++)
+            result.local[members.targets[i]] = i - members.first[r];
+    return result;
+}
+
 std::vector<uint32_t> mcmComponentsOf(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>> &arcs)
 {
     MCMadjacencyBuilder fwd(n), bwd(n);

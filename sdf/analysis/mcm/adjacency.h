@@ -68,6 +68,17 @@ std::vector<uint32_t> mcmTreeRoots(const std::vector<uint32_t> &parent);
 // nodes of the graph with the given arcs (from, to).
 std::vector<uint32_t> mcmComponentsOf(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>> &arcs);
 
+// The nodes of each component, grouped by the component's representative
+// (members.targets[members.first[r]] .. of representative r, in id order),
+// and each node's index within its component.
+struct MCMcomponentMembers
+{
+    MCMadjacency members;
+    std::vector<uint32_t> local;
+};
+// The members of the components given as by mcmComponentsOf.
+MCMcomponentMembers mcmComponentMembers(const std::vector<uint32_t> &component);
+
 // The nodes of g indexed by id; throws when the ids are not 0 to n-1 (n the
 // number of nodes) or, with `allVisible`, when a node is hidden.
 std::vector<_MCMnode *> mcmNodesById(const MCMgraph *g, bool allVisible);

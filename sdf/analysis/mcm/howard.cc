@@ -237,28 +237,20 @@ bool howardValue(const MCMinEdges &all, const uint64_t *cap, double &value)
         }
     const std::vector<uint32_t> component = mcmComponentsOf(n, arcs);
 
-    // The members of each component (grouped by root, in id order), each
-    // node's index within its component, and the edges inside a component
-    // by source.
-    MCMadjacencyBuilder groups(n), inside(n);
-    for (uint32_t v = 0; v < n; v++)
-        groups.count(component[v]);
+    // The members of each component and the edges inside a component by
+    // source.
+    const MCMcomponentMembers grouped = mcmComponentMembers(component);
+    const MCMadjacency &members = grouped.members;
+    const std::vector<uint32_t> &local = grouped.local;
+    MCMadjacencyBuilder inside(n);
     for (const std::pair<uint32_t, uint32_t> &a : arcs)
         if (component[a.first] == component[a.second])
             inside.count(a.first);
-    groups.startFilling();
     inside.startFilling();
-    for (uint32_t v = 0; v < n; v++)
-        groups.add(component[v], v);
     for (uint32_t e = 0; e < arcs.size(); e++)
         if (component[arcs[e].first] == component[arcs[e].second])
             inside.add(arcs[e].first, e);
-    const MCMadjacency members = groups.take();
     const MCMadjacency outs = inside.take();
-    std::vector<uint32_t> local(n);
-    for (uint32_t r = 0; r < n; r++)
-        for (uint32_t i = members.first[r]; i < members.first[r + 1]; i++)
-            local[members.targets[i]] = i - members.first[r];
 
     bool anyCycle = false;
     Mean best;

@@ -133,19 +133,9 @@ double maximumCycleMeanKarp(const MCMinEdges &all)
     const std::vector<uint32_t> component = mcmComponentsOf(n, arcs);
     arcs = {};
 
-    // The members of each component, grouped by root, and each node's
-    // index within its component.
-    MCMadjacencyBuilder groups(n);
-    for (uint32_t v = 0; v < n; v++)
-        groups.count(component[v]);
-    groups.startFilling();
-    for (uint32_t v = 0; v < n; v++)
-        groups.add(component[v], v);
-    const MCMadjacency members = groups.take();
-    std::vector<uint32_t> local(n);
-    for (uint32_t r = 0; r < n; r++)
-        for (uint32_t i = members.first[r]; i < members.first[r + 1]; i++)
-            local[members.targets[i]] = i - members.first[r];
+    const MCMcomponentMembers grouped = mcmComponentMembers(component);
+    const MCMadjacency &members = grouped.members;
+    const std::vector<uint32_t> &local = grouped.local;
 
     bool anyCycle = false;
     double result = -std::numeric_limits<double>::infinity();

@@ -14,7 +14,6 @@
 #include "base/exception/exception.h"
 #include "base/log/log.h"
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
-#include "fsmsadf/analysis/base/repetition_vector.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/bandwidth_raise.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/construct_schedules.h"
 #include "fsmsadf/transform/model-static-order/hsdf-bambha.h"
@@ -267,11 +266,7 @@ double analyzeThroughput(const TimeSliceSearchRule &rule, PlatformBinding *pb)
     g->construct();
     if (!g->hasFiniteResponseTimes())
         return 0;
-    // A model whose rates are inconsistent has no iteration, so nothing
-    // that it computes can meet a constraint.
-    for (Scenario *s : g->getScenarios())
-        if (!isConsistent(s->getScenarioGraph(), s))
-            return 0;
+    // construct() refused a model whose rates are inconsistent.
     // Every firing of an iteration becomes an actor of its own, and each
     // processor's firings are chained in the order of its schedule.
     g->modelStaticOrderSchedules();
