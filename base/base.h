@@ -1,4 +1,8 @@
-// The foundation library in one include.
+// The foundation library in one include. The classes and the functions
+// that the models and the flow are written against (CString, CException,
+// the XML layer, the log, gcd and lcm, the CPU timer) are global; the
+// library's own helpers (list look-ups, checked numbers and arithmetic,
+// the process's resources, source positions) live in namespace Base.
 #ifndef RYVO_BASE_BASE_H
 #define RYVO_BASE_BASE_H
 

@@ -14,6 +14,9 @@ std::ostream &operator<<(std::ostream &out, const CException &e)
     return e.print(out);
 }
 
+namespace Base
+{
+
 CString sourceLocation(const char *file, int line)
 {
     // The build maps the project root away from __FILE__; strip the
@@ -25,3 +28,5 @@ CString sourceLocation(const char *file, int line)
         path.erase(dot);
     return path + ":" + CString(line) + ": ";
 }
+
+} // namespace Base

@@ -28,10 +28,15 @@ private:
 
 std::ostream &operator<<(std::ostream &out, const CException &e);
 
+namespace Base
+{
+
 // "path:line: " with the path relative to the project root and without its
 // extension, for messages that name their source position.
 CString sourceLocation(const char *file, int line);
 
-#define RYVO_SOURCE_LOCATION sourceLocation(__FILE__, __LINE__)
+} // namespace Base
+
+#define RYVO_SOURCE_LOCATION Base::sourceLocation(__FILE__, __LINE__)
 
 #endif

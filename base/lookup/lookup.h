@@ -11,6 +11,9 @@
 
 #include "base/string/cstring.h"
 
+namespace Base
+{
+
 template <class T> T *findByName(const std::vector<std::unique_ptr<T>> &items, const CString &name)
 {
     for (const auto &item : items)
@@ -46,5 +49,7 @@ template <class T> std::unique_ptr<T> takeOut(std::vector<std::unique_ptr<T>> &i
     }
     return nullptr;
 }
+
+} // namespace Base
 
 #endif

@@ -165,7 +165,7 @@ public:
     }
 
     // The first object with that id, or null (the position first).
-    T *findById(unsigned int id) const { return ::findById(list, id); }
+    T *findById(unsigned int id) const { return Base::findById(list, id); }
 
 private:
     struct Entry

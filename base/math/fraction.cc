@@ -201,6 +201,9 @@ int64_t lcm(int64_t a, int64_t b)
     return narrow(__int128(a) * b / g);
 }
 
+namespace Base
+{
+
 int64_t checkedMultiply(int64_t a, int64_t b)
 {
     return narrow(__int128(a) * b);
@@ -210,3 +213,5 @@ int64_t checkedAdd(int64_t a, int64_t b)
 {
     return narrow(__int128(a) + b);
 }
+
+} // namespace Base

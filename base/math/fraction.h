@@ -53,9 +53,14 @@ int64_t gcd(int64_t a, int64_t b);
 // the result does not fit in 64 bits.
 int64_t lcm(int64_t a, int64_t b);
 
+namespace Base
+{
+
 // 64-bit products and sums that throw CException on overflow, for callers
 // (repetition vectors, schedules) that must never wrap around.
 int64_t checkedMultiply(int64_t a, int64_t b);
 int64_t checkedAdd(int64_t a, int64_t b);
+
+} // namespace Base
 
 #endif

@@ -141,7 +141,7 @@ namespace
 // Runs before the entries are allocated.
 unsigned int checkedMatrixSize(unsigned int size)
 {
-    checkFitsInMemory(Matrix::bytesFor(size),
+    Base::checkFitsInMemory(Matrix::bytesFor(size),
                       "A max-plus matrix of " + CString(size) + " x " + CString(size) + " entries");
     return size;
 }

@@ -7,6 +7,9 @@
 
 #include "base/exception/exception.h"
 
+namespace Base
+{
+
 void throwNumberOutOfRange(const CString &text, const CString &where, const CString &lowest,
                            const CString &highest)
 {
@@ -57,3 +60,5 @@ double checkedDoubleInRange(const CString &text, const CString &where, double lo
         throwNumberOutOfRange(text, where, CString(lowest), CString(highest));
     return value;
 }
+
+} // namespace Base

@@ -12,6 +12,9 @@
 
 #include "base/string/cstring.h"
 
+namespace Base
+{
+
 // `where` says what is read, for the message; for example
 // "attribute 'rate' of element 'port'".
 [[noreturn]] void throwNumberOutOfRange(const CString &text, const CString &where, const CString &lowest,
@@ -76,5 +79,7 @@ double checkedDouble(const CString &text, const CString &where);
 // and a value outside the range (an infinity outside a finite range), is
 // refused with a message that names where it stands and the range.
 double checkedDoubleInRange(const CString &text, const CString &where, double lowest, double highest);
+
+} // namespace Base
 
 #endif

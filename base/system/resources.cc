@@ -16,6 +16,9 @@
 
 #include "base/exception/exception.h"
 
+namespace Base
+{
+
 namespace
 {
 constexpr uint64_t unlimited = UINT64_MAX;
@@ -173,3 +176,5 @@ unsigned int usableProcessors()
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<unsigned int>(online) : 1;
 }
+
+} // namespace Base

@@ -13,6 +13,9 @@
 
 #include "base/string/cstring.h"
 
+namespace Base
+{
+
 struct MemoryBound
 {
     // The smallest of the limits below, in bytes.
@@ -52,5 +55,7 @@ CString byteCountText(uint64_t bytes);
 // The number of processors the process may run on (its affinity mask), at
 // least 1.
 unsigned int usableProcessors();
+
+} // namespace Base
 
 #endif

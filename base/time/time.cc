@@ -2,6 +2,9 @@
 
 #include <sys/resource.h>
 
+namespace Base
+{
+
 uint64_t processCpuTime()
 {
     struct rusage usage;
@@ -14,14 +17,16 @@ uint64_t processCpuTime()
     return ticks(usage.ru_utime) + ticks(usage.ru_stime);
 }
 
+} // namespace Base
+
 void startCpuTimer(CCpuTimer &timer)
 {
-    timer.start = processCpuTime();
+    timer.start = Base::processCpuTime();
 }
 
 void stopCpuTimer(CCpuTimer &timer)
 {
-    timer.stop = processCpuTime();
+    timer.stop = Base::processCpuTime();
     timer.elapsed = timer.stop - timer.start;
 }
 

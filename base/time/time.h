@@ -15,8 +15,13 @@ struct CCpuTimer
     uint64_t elapsed = 0;
 };
 
+namespace Base
+{
+
 // The process's user plus system CPU time in 100-ns units.
 uint64_t processCpuTime();
+
+} // namespace Base
 
 void startCpuTimer(CCpuTimer &timer);
 void stopCpuTimer(CCpuTimer &timer);

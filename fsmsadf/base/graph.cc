@@ -228,8 +228,9 @@ void Graph::readProperties(CXmlNode *propertiesNode)
             CXmlNodePtr throughput = firstChild(constraints.get(), "throughput");
             // A finite rate of at least 0; 0 stands for no constraint.
             if (throughput)
-                throughputConstraint = checkedDoubleInRange(CGetNodeText(throughput.get()), "element 'throughput'", 0,
-                                                            std::numeric_limits<double>::max());
+                throughputConstraint = Base::checkedDoubleInRange(CGetNodeText(throughput.get()),
+                                                                  "element 'throughput'", 0,
+                                                                  std::numeric_limits<double>::max());
         }
     });
 }

@@ -8,9 +8,9 @@
 
 namespace FSMSADF
 {
-using ::findById;
-using ::findByName;
-using ::takeOut;
+using Base::findById;
+using Base::findByName;
+using Base::takeOut;
 } // namespace FSMSADF
 
 #endif

@@ -32,7 +32,7 @@ bool StorageDistribution::operator<(const StorageDistribution &other) const
 
 void StorageDistribution::readXML(CXmlNode *node)
 {
-    throughput = checkedDouble(requireAttribute(node, "thr", "Storage distribution has no thr"),
+    throughput = Base::checkedDouble(requireAttribute(node, "thr", "Storage distribution has no thr"),
                                attributeWhere(node, "thr"));
     // The total is written as an unsigned 32-bit number too: sizes that sum
     // beyond it are refused rather than written as a wrapped total.

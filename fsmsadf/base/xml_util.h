@@ -19,7 +19,7 @@ CString requireAttribute(CXmlNode *node, const CString &name, const CString &mes
 // "attribute 'x' of element 'y'": where a number is read, for messages.
 inline CString attributeWhere(CXmlNode *node, const CString &name)
 {
-    return attributeWhere(name, CGetNodeName(node));
+    return Base::attributeWhere(name, CGetNodeName(node));
 }
 
 // The attribute as a number of type T; a value outside T's range throws
@@ -27,18 +27,18 @@ inline CString attributeWhere(CXmlNode *node, const CString &name)
 // the XML layer's error.
 template <class T> T numberAttribute(CXmlNode *node, const CString &name)
 {
-    return checkedNumber<T>(CGetAttribute(node, name), [&] { return attributeWhere(node, name); });
+    return Base::checkedNumber<T>(CGetAttribute(node, name), [&] { return attributeWhere(node, name); });
 }
 template <class T> T numberAttribute(CXmlNode *node, const CString &name, const CString &message)
 {
-    return checkedNumber<T>(requireAttribute(node, name, message), [&] { return attributeWhere(node, name); });
+    return Base::checkedNumber<T>(requireAttribute(node, name, message), [&] { return attributeWhere(node, name); });
 }
 
 // The same within [lowest, highest]: an amount that may not be negative,
 // say, though its type could hold it.
 template <class T> T numberAttributeInRange(CXmlNode *node, const CString &name, T lowest, T highest)
 {
-    return checkedNumberInRange<T>(CGetAttribute(node, name), [&] { return attributeWhere(node, name); }, lowest,
+    return Base::checkedNumberInRange<T>(CGetAttribute(node, name), [&] { return attributeWhere(node, name); }, lowest,
                                    highest);
 }
 

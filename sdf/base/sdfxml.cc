@@ -27,7 +27,7 @@ CString requiredAttribute(CXmlNode *node, const char *name, const char *missing)
 // it (checkedNumber).
 template <class T> T numberAttribute(CXmlNode *node, const char *name, const CString &text)
 {
-    return checkedNumber<T>(text, [&] { return attributeWhere(name, CGetNodeName(node)); });
+    return Base::checkedNumber<T>(text, [&] { return Base::attributeWhere(name, CGetNodeName(node)); });
 }
 
 // Calls visit for every child element of node named `name`, in document order.

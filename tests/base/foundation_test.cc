@@ -24,8 +24,8 @@ TEST(CExceptionTest, PrintsMessageAndLineEnd)
 
 TEST(CExceptionTest, SourceLocationIsRelativeAndWithoutExtension)
 {
-    EXPECT_EQ(sourceLocation("fsmsadf/base/fsm.cc", 12), "fsmsadf/base/fsm:12: ");
-    EXPECT_EQ(sourceLocation("a.b/c", 3), "a.b/c:3: ");
+    EXPECT_EQ(Base::sourceLocation("fsmsadf/base/fsm.cc", 12), "fsmsadf/base/fsm:12: ");
+    EXPECT_EQ(Base::sourceLocation("a.b/c", 3), "a.b/c:3: ");
     CString here = RYVO_SOURCE_LOCATION;
     EXPECT_EQ(here.substr(0, 27), "tests/base/foundation_test:");
 }

@@ -124,7 +124,7 @@ TEST(ResourcesEndToEndTest, TooLargeForTheMaxPlusAnalysisIsRefused)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.app);
-        if (addressSanitizer && processMemoryBound().bytes >= 2 * MaxPlus::Matrix::bytesFor(c.fewestTokens))
+        if (addressSanitizer && Base::processMemoryBound().bytes >= 2 * MaxPlus::Matrix::bytesFor(c.fewestTokens))
             GTEST_SKIP() << "this machine could hold the matrices of " << c.app;
         ToolRun r(readFile(dataPath(c.app)));
         writeFile(r.dir.file("out.xml"), "previous result\n");

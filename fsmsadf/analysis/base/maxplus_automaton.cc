@@ -239,7 +239,7 @@ ScenarioMatrices *scenarioMatrices(const Graph *g, const OptionalTokens &optiona
         // one entry per initial token for every token, and the matrix.
         const unsigned int nrTokens = decorated.nrInitialTokens;
         const uint64_t matrixBytes = MaxPlus::Matrix::bytesFor(nrTokens);
-        checkFitsInMemory(matrixBytes > UINT64_MAX / 2 ? UINT64_MAX : 2 * matrixBytes,
+        Base::checkFitsInMemory(matrixBytes > UINT64_MAX / 2 ? UINT64_MAX : 2 * matrixBytes,
                           "The max-plus analysis of application '" + g->getName() + "' (scenario '" +
                               s->getName() + "', " + CString(nrTokens) + " initial tokens)");
         SDF::MaxPlusAnalysis::Exploration exploration(&decorated, sdf.get());
@@ -310,7 +310,7 @@ void checkAutomatonFits(const Graph *g, const ScenarioMachine &fsm, const Scenar
             edges += found != finiteEntries.end() ? found->second : 0;
         }
     const uint64_t states = uint64_t(nrFsmStates) * n;
-    checkFitsInMemory((states + edges) * bytesPerAutomatonElement,
+    Base::checkFitsInMemory((states + edges) * bytesPerAutomatonElement,
                       "The max-plus automaton of application '" + g->getName() + "' (" + CString(states) +
                           " states, " + CString(edges) + " edges over " + CString(n) + " persistent tokens)");
 }

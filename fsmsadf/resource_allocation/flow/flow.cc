@@ -68,7 +68,7 @@ int RyvoFlowBase::run()
         {
             // Memory or a thread that ran out is no fault of the design:
             // the message says in which step, and nothing is written.
-            rethrowExhaustion("flow step " + CString(state) + " '" + stateTitle(state) + "'");
+            Base::rethrowExhaustion("flow step " + CString(state) + " '" + stateTitle(state) + "'");
         }
         stopCpuTimer(timer);
         std::cout << "[INFO   ] Step took: " << timer << std::endl;

@@ -182,8 +182,8 @@ void NetworkInterfaceBinding::readResourceUsageXML(CXmlNode *niNode)
         return int(numberAttribute<unsigned int>(niNode, name, "Network interface usage has no " + name + "."));
     };
     auto bandwidth = [niNode](const CString &name) {
-        return checkedDoubleInRange(requireAttribute(niNode, name, "Network interface usage has no " + name + "."),
-                                    attributeWhere(niNode, name), 0, std::numeric_limits<double>::max());
+        const CString text = requireAttribute(niNode, name, "Network interface usage has no " + name + ".");
+        return Base::checkedDoubleInRange(text, attributeWhere(niNode, name), 0, std::numeric_limits<double>::max());
     };
     in.nrConnectionsUsedForOtherGraphs = connections("nrInConnections");
     in.bandwidthUsedForOtherGraphs = bandwidth("inBandwidth");

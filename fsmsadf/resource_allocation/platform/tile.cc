@@ -14,7 +14,7 @@ namespace
 template <class T> std::unique_ptr<T> takeOutByName(std::vector<std::unique_ptr<T>> &items,
                                                     const CString &name)
 {
-    return takeOut(items, findByName(items, name));
+    return Base::takeOut(items, Base::findByName(items, name));
 }
 
 // Appends a new component of the list's kind under the tile and returns it.
@@ -70,7 +70,7 @@ Tile *Tile::cloneFrom(const GraphComponent &c) const
 
 Processor *Tile::getProcessor(const CString &name) const
 {
-    Processor *p = findByName(processors, name);
+    Processor *p = Base::findByName(processors, name);
     if (p == nullptr)
         throw CException("Tile does not contain a processor with name '" + name + "'.");
     return p;
@@ -78,7 +78,7 @@ Processor *Tile::getProcessor(const CString &name) const
 
 Memory *Tile::getMemory(const CString &name) const
 {
-    Memory *m = findByName(memories, name);
+    Memory *m = Base::findByName(memories, name);
     if (m == nullptr)
         throw CException("Tile does not contain a memory with name '" + name + "'.");
     return m;
@@ -86,7 +86,7 @@ Memory *Tile::getMemory(const CString &name) const
 
 NetworkInterface *Tile::getNetworkInterface(const CString &name) const
 {
-    NetworkInterface *n = findByName(networkInterfaces, name);
+    NetworkInterface *n = Base::findByName(networkInterfaces, name);
     if (n == nullptr)
         throw CException("Tile does not contain a network interface withh name '" + name + "'.");
     return n;

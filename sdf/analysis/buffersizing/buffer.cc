@@ -194,7 +194,7 @@ void SDFstateSpaceBufferAnalysis::computeBounds()
 
     // By default one thread for every processor the process may run on
     // (its affinity mask, which taskset and container limits narrow).
-    const unsigned int nrWorkers = workers != 0 ? workers : usableProcessors();
+    const unsigned int nrWorkers = workers != 0 ? workers : Base::usableProcessors();
     const std::vector<std::vector<uint32_t>> actorsOfParts = unconnectedParts(whole);
     if (actorsOfParts.size() == 1)
     {

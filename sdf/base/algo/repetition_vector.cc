@@ -21,7 +21,7 @@ RepetitionVector fractionsToIntegers(const std::vector<CFraction> &fractions)
 
     std::vector<int64_t> entries(fractions.size());
     for (size_t i = 0; i < fractions.size(); i++)
-        entries[i] = checkedMultiply(fractions[i].numerator(), l) / fractions[i].denominator();
+        entries[i] = Base::checkedMultiply(fractions[i].numerator(), l) / fractions[i].denominator();
     int64_t g = entries[0];
     for (size_t i = 1; i < entries.size(); i++)
         g = gcd(g, entries[i]);

@@ -107,7 +107,7 @@ TEST(IntegerHelpersTest, GcdAndLcm)
     EXPECT_EQ(lcm(0, 7), 0);
     EXPECT_EQ(lcm(int64_t(1) << 62, int64_t(1) << 61), int64_t(1) << 62);
     EXPECT_THROW(lcm((int64_t(1) << 62) + 1, (int64_t(1) << 62) - 1), CException);
-    EXPECT_THROW(checkedMultiply(int64_t(1) << 32, int64_t(1) << 31), CException);
-    EXPECT_THROW(checkedAdd(std::numeric_limits<int64_t>::max(), 1), CException);
-    EXPECT_EQ(checkedAdd(-1, 1), 0);
+    EXPECT_THROW(Base::checkedMultiply(int64_t(1) << 32, int64_t(1) << 31), CException);
+    EXPECT_THROW(Base::checkedAdd(std::numeric_limits<int64_t>::max(), 1), CException);
+    EXPECT_EQ(Base::checkedAdd(-1, 1), 0);
 }

@@ -55,12 +55,12 @@ TEST(ResourcesTest, CgroupLimitIsTheSmallestOnThePathUp)
         {"nothing", "", UINT64_MAX},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(cgroupMemoryLimit(c.procSelfCgroup, root.path()), c.expected) << c.what;
+        EXPECT_EQ(Base::cgroupMemoryLimit(c.procSelfCgroup, root.path()), c.expected) << c.what;
 }
 
 TEST(ResourcesTest, BoundUnderAnAddressSpaceLimit)
 {
-    const MemoryBound free = processMemoryBound();
+    const Base::MemoryBound free = Base::processMemoryBound();
     EXPECT_GT(free.bytes, uint64_t(16) << 20);
     EXPECT_LE(free.bytes, uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)));
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,7 +70,7 @@ TEST(ResourcesTest, BoundUnderAnAddressSpaceLimit)
     // beyond the bound is refused before it is allocated.
     const unsigned long long limit = 3ull << 30;
     const std::string message = testutil::errorUnderAddressSpaceLimit(limit, [] {
-        const MemoryBound bound = processMemoryBound();
+        const Base::MemoryBound bound = Base::processMemoryBound();
         if (bound.bytes > limit)
             throw CException("bound above the limit");
         if (bound.bytes == limit && std::string(bound.limit) != "address-space limit")
@@ -87,8 +87,8 @@ TEST(ResourcesTest, BoundUnderAnAddressSpaceLimit)
 
 TEST(ResourcesTest, SizesBeyondTheBoundAreRefused)
 {
-    EXPECT_NO_THROW(checkFitsInMemory(uint64_t(1) << 20, "Small"));
-    const std::string message = testutil::errorOf([] { checkFitsInMemory(uint64_t(1) << 62, "The test"); });
+    EXPECT_NO_THROW(Base::checkFitsInMemory(uint64_t(1) << 20, "Small"));
+    const std::string message = testutil::errorOf([] { Base::checkFitsInMemory(uint64_t(1) << 62, "The test"); });
     EXPECT_EQ(message.rfind("The test needs 4611686018427387904 bytes (4294967296.0 GiB), more than the ", 0), 0u)
         << message;
     EXPECT_NE(message.find(" that this process may use ("), std::string::npos) << message;
@@ -105,7 +105,7 @@ TEST(ResourcesTest, ProcessorsOfTheAffinityMask)
 {
     cpu_set_t original;
     ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
-    EXPECT_EQ(usableProcessors(), static_cast<unsigned int>(CPU_COUNT(&original)));
+    EXPECT_EQ(Base::usableProcessors(), static_cast<unsigned int>(CPU_COUNT(&original)));
 
     int one = 0;
     while (!CPU_ISSET(one, &original))
@@ -114,7 +114,7 @@ TEST(ResourcesTest, ProcessorsOfTheAffinityMask)
     CPU_ZERO(&single);
     CPU_SET(one, &single);
     ASSERT_EQ(sched_setaffinity(0, sizeof(single), &single), 0);
-    const unsigned int narrowed = usableProcessors();
+    const unsigned int narrowed = Base::usableProcessors();
     ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
     EXPECT_EQ(narrowed, 1u);
 }
@@ -130,7 +130,7 @@ TEST(ResourcesTest, ExhaustionSaysWhatRanOutAndWhen)
             }
             catch (...)
             {
-                rethrowExhaustion("the test step");
+                Base::rethrowExhaustion("the test step");
             }
         }
         catch (const CException &e)
@@ -152,7 +152,7 @@ TEST(ResourcesTest, ExhaustionSaysWhatRanOutAndWhen)
             }
             catch (...)
             {
-                rethrowExhaustion("the test step");
+                Base::rethrowExhaustion("the test step");
             }
         },
         std::runtime_error);

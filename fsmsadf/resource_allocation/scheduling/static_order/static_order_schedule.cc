@@ -64,7 +64,7 @@ int StaticOrderSchedule::getNrIterationsPerPeriod(ScenarioGraph *sg, Scenario *s
     {
         if (a->getId() >= repetitionVector.size())
             throw CException("Actor '" + a->getName() + "' is not an actor of scenario graph '" + sg->getName() + "'.");
-        sum = checkedAdd(sum, repetitionVector[a->getId()]);
+        sum = Base::checkedAdd(sum, repetitionVector[a->getId()]);
     }
     return int(CFraction::make(sum, n).reduce().denominator());
 }
