@@ -28,6 +28,15 @@ public:
     unsigned int getId() const { return id; }
     void setId(unsigned int i) { id = i; }
 
+protected:
+    // Hangs the object under c's parent with c's id and keeps its own name:
+    // the step after a copy constructor when a clone is placed.
+    void reparent(const GraphComponent &c)
+    {
+        parent = c.parent;
+        id = c.id;
+    }
+
 private:
     GraphComponent *parent;
     unsigned int id;

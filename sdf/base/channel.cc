@@ -16,6 +16,12 @@ SDFchannel::SDFchannel(const SDFcomponent &c)
 {
 }
 
+SDFchannel::SDFchannel(const SDFchannel &other)
+    : SDFcomponent(nullptr, 0, other.getName()), srcPort(nullptr), dstPort(nullptr),
+      initialTokens(other.initialTokens)
+{
+}
+
 SDFchannel::~SDFchannel()
 {
 }

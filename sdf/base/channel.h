@@ -55,6 +55,11 @@ public:
     std::ostream &print(std::ostream &out) const;
 
 protected:
+    // The name and initial tokens of other under no parent (parent null,
+    // id 0), unconnected: the ports belong to the actors of other's graph.
+    // For the copy constructors of derived channels.
+    SDFchannel(const SDFchannel &other);
+
     // Connects the ends of ch, a copy in another graph, to the ports of
     // the same actor and port names there.
     void connectLike(SDFchannel *ch) const;

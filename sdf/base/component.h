@@ -33,6 +33,15 @@ public:
     unsigned int getId() const { return id; }
     void setId(unsigned int newId) { id = newId; }
 
+protected:
+    // Hangs the object under c's parent with c's id and keeps its own name:
+    // the step after a copy constructor when a copy is placed.
+    void reparent(const SDFcomponent &c)
+    {
+        parent = c.parent;
+        id = c.id;
+    }
+
 private:
     SDFcomponent *parent;
     unsigned int id;

@@ -260,9 +260,7 @@ ScenarioMatrices *scenarioMatrices(const Graph *g, const OptionalTokens &optiona
                 }
         }
 
-        MaxPlus::Matrix *&slot = (*matrices)[s->getName()];
-        delete slot;
-        slot = restricted.release();
+        matrices->set(s->getName(), std::move(restricted));
     }
     return matrices.release();
 }
@@ -430,10 +428,10 @@ double MPExploreMaxPlusAutomaton::analyze(const Graph *g, const OptionalTokens &
         {
             const CString &scenario = static_cast<const ScenarioMachine::EdgeType *>(e)->getLabel();
             const unsigned int to = static_cast<const ScenarioMachine::StateType *>(e->getDestination())->getLabel();
-            auto m = matrices->find(scenario);
-            if (m == matrices->end())
+            const MaxPlus::Matrix *m = matrices->find(scenario);
+            if (m == nullptr)
                 throw CException("Scenario '" + scenario + "' of the scenario FSM is not a scenario of the graph.");
-            fsmEdges.push_back(FsmEdge{from, to, m->second});
+            fsmEdges.push_back(FsmEdge{from, to, m});
         }
     }
     std::stable_sort(fsmEdges.begin(), fsmEdges.end(), [](const FsmEdge &a, const FsmEdge &b) {

@@ -78,14 +78,6 @@ copyStates(const ScenarioMachine *fsm,
         result->setInitialState(stateOf.at(fsm->getInitialState()));
     return result;
 }
-
-MaxPlus::Matrix *matrixOf(const ScenarioMatrices *matrices, const CString &scenario)
-{
-    auto found = matrices->find(scenario);
-    if (found == matrices->end())
-        throw CException("Scenario '" + scenario + "' has no matrix.");
-    return found->second;
-}
 } // namespace
 
 MatrixLabeledScenarioFSM *createMatrixLabeledScenarioFSM(const ScenarioMachine *fsm, const ScenarioMatrices *matrices)
@@ -94,7 +86,7 @@ MatrixLabeledScenarioFSM *createMatrixLabeledScenarioFSM(const ScenarioMachine *
     std::unique_ptr<MatrixLabeledScenarioFSM> result = copyStates(fsm, stateOf);
     for (::FSM::Abstract::Edge *e : *fsm->getEdges())
         result->addEdge(stateOf.at(e->getSource()),
-                        matrixOf(matrices, static_cast<ScenarioMachine::EdgeType *>(e)->getLabel()),
+                        matrices->at(static_cast<ScenarioMachine::EdgeType *>(e)->getLabel()),
                         stateOf.at(e->getDestination()));
     return result.release();
 }
@@ -108,7 +100,7 @@ MatrixLabeledScenarioFSM *createMergedMatrixLabeledScenarioFSM(const ScenarioMac
     std::map<std::pair<uint64_t, uint64_t>, MatrixLabeledScenarioFSM::EdgeType *> made;
     for (::FSM::Abstract::Edge *e : *fsm->getEdges())
     {
-        MaxPlus::Matrix *m = matrixOf(matrices, static_cast<ScenarioMachine::EdgeType *>(e)->getLabel());
+        MaxPlus::Matrix *m = matrices->at(static_cast<ScenarioMachine::EdgeType *>(e)->getLabel());
         const std::pair<uint64_t, uint64_t> key(e->getSource()->getCreationNumber(),
                                                 e->getDestination()->getCreationNumber());
         auto found = made.find(key);

@@ -6,10 +6,25 @@
 namespace FSMSADF
 {
 
-ScenarioMatrices::~ScenarioMatrices()
+MaxPlus::Matrix *ScenarioMatrices::set(const CString &scenario, std::unique_ptr<MaxPlus::Matrix> m)
 {
-    for (auto &entry : *this)
-        delete entry.second;
+    std::unique_ptr<MaxPlus::Matrix> &slot = matrices[scenario];
+    slot = std::move(m);
+    return slot.get();
+}
+
+MaxPlus::Matrix *ScenarioMatrices::find(const CString &scenario) const
+{
+    auto found = matrices.find(scenario);
+    return found == matrices.end() ? nullptr : found->second.get();
+}
+
+MaxPlus::Matrix *ScenarioMatrices::at(const CString &scenario) const
+{
+    MaxPlus::Matrix *m = find(scenario);
+    if (m == nullptr)
+        throw CException("Scenario '" + scenario + "' has no matrix.");
+    return m;
 }
 
 unsigned int ScenarioMatrices::getMatrixSize() const

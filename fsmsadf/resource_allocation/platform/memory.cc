@@ -10,6 +10,10 @@ Memory::Memory(const GraphComponent &c) : GraphComponent(c), size(0), type(Memor
 {
 }
 
+Memory::Memory(const Memory &other) : GraphComponent(nullptr, 0, other.getName()), size(other.size), type(other.type)
+{
+}
+
 Memory::~Memory() = default;
 
 Memory *Memory::create(const GraphComponent &c) const
@@ -19,10 +23,8 @@ Memory *Memory::create(const GraphComponent &c) const
 
 Memory *Memory::clone(const GraphComponent &c) const
 {
-    Memory *m = create(c);
-    m->setName(getName());
-    m->size = size;
-    m->type = type;
+    Memory *m = new Memory(*this);
+    m->reparent(c);
     return m;
 }
 

@@ -16,6 +16,9 @@ class Memory : public GraphComponent
 {
 public:
     Memory(const GraphComponent &c);
+    // The name, size and kind of other under no parent (parent null, id
+    // 0); clone places the copy.
+    Memory(const Memory &other);
     ~Memory() override;
 
     Memory *create(const GraphComponent &c) const;

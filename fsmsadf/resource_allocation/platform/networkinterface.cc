@@ -11,6 +11,12 @@ NetworkInterface::NetworkInterface(const GraphComponent &c)
 {
 }
 
+NetworkInterface::NetworkInterface(const NetworkInterface &other)
+    : GraphComponent(nullptr, 0, other.getName()), nrInConnections(other.nrInConnections),
+      nrOutConnections(other.nrOutConnections), inBandwidth(other.inBandwidth), outBandwidth(other.outBandwidth)
+{
+}
+
 NetworkInterface::~NetworkInterface() = default;
 
 NetworkInterface *NetworkInterface::create(const GraphComponent &c) const
@@ -20,12 +26,8 @@ NetworkInterface *NetworkInterface::create(const GraphComponent &c) const
 
 NetworkInterface *NetworkInterface::clone(const GraphComponent &c) const
 {
-    NetworkInterface *n = create(c);
-    n->setName(getName());
-    n->nrInConnections = nrInConnections;
-    n->nrOutConnections = nrOutConnections;
-    n->inBandwidth = inBandwidth;
-    n->outBandwidth = outBandwidth;
+    NetworkInterface *n = new NetworkInterface(*this);
+    n->reparent(c);
     return n;
 }
 

@@ -23,10 +23,12 @@ public:
     typedef std::list<Connection *> Connections;
 
     NetworkInterface(const GraphComponent &c);
+    // The name, counts and bandwidths of other under no parent (parent
+    // null, id 0); clone places the copy. The connection lists start empty:
+    // connections attach themselves to the interfaces of their own graph.
+    NetworkInterface(const NetworkInterface &other);
     ~NetworkInterface() override;
 
-    // Copies take the counts and bandwidths; their connection lists start
-    // empty.
     NetworkInterface *create(const GraphComponent &c) const;
     NetworkInterface *clone(const GraphComponent &c) const;
     NetworkInterface *cloneFrom(const GraphComponent &c) const;

@@ -16,6 +16,13 @@ Processor::Processor(const GraphComponent &c)
 {
 }
 
+Processor::Processor(const Processor &other)
+    : GraphComponent(nullptr, 0, other.getName()), type(other.type), arbitrationType(other.arbitrationType),
+      wheelsize(other.wheelsize), contextSwitchOverhead(other.contextSwitchOverhead), slotLength(other.slotLength),
+      preemptive(other.preemptive)
+{
+}
+
 Processor::~Processor() = default;
 
 Processor *Processor::create(const GraphComponent &c) const
@@ -25,14 +32,8 @@ Processor *Processor::create(const GraphComponent &c) const
 
 Processor *Processor::clone(const GraphComponent &c) const
 {
-    Processor *p = create(c);
-    p->setName(getName());
-    p->type = type;
-    p->arbitrationType = arbitrationType;
-    p->wheelsize = wheelsize;
-    p->slotLength = slotLength;
-    p->contextSwitchOverhead = contextSwitchOverhead;
-    p->preemptive = preemptive;
+    Processor *p = new Processor(*this);
+    p->reparent(c);
     return p;
 }
 

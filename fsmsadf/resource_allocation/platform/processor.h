@@ -15,6 +15,9 @@ class Processor : public GraphComponent
 {
 public:
     Processor(const GraphComponent &c);
+    // The name and settings of other under no parent (parent null, id 0);
+    // clone places the copy.
+    Processor(const Processor &other);
     ~Processor() override;
 
     Processor *create(const GraphComponent &c) const;

@@ -20,13 +20,10 @@ TimedSDFchannel *TimedSDFchannel::create(const SDFcomponent &c) const
 
 TimedSDFchannel *TimedSDFchannel::createCopy(const SDFcomponent &c) const
 {
-    TimedSDFchannel *ch = create(c);
-    ch->setName(getName());
-    ch->bufferSize = bufferSize;
-    ch->tokenSize = tokenSize;
-    ch->tokenType = tokenType;
-    ch->minBandwidth = minBandwidth;
-    ch->minLatency = minLatency;
+    TimedSDFchannel *ch = new TimedSDFchannel(*this);
+    ch->reparent(c);
+    // The initial tokens belong with the ends, which clone connects.
+    ch->setInitialTokens(0);
     return ch;
 }
 

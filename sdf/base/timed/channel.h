@@ -27,6 +27,9 @@ public:
 
     // Every property holds its "not given" value.
     TimedSDFchannel(const SDFcomponent &c);
+    // The name, initial tokens and properties of other under no parent,
+    // unconnected (see SDFchannel); createCopy places the copy.
+    TimedSDFchannel(const TimedSDFchannel &other) = default;
     virtual ~TimedSDFchannel();
 
     TimedSDFchannel *create(const SDFcomponent &c) const override;

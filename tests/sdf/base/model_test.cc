@@ -331,6 +331,52 @@ TEST(TimedSDFmodel, CloneKeepsTimedProperties)
     EXPECT_EQ(0.0, fresh.getMinBandwidth());
 }
 
+// A copied timed channel belongs to its new graph alone: renaming or
+// changing it leaves the original and the original graph's name index as
+// they were. The graphs hold enough channels for their lists to index
+// names, which a copy still hooked into the original's list would break.
+TEST(TimedSDFmodel, CopiedChannelsStandApart)
+{
+    TimedSDFgraph g(SDFcomponent(nullptr, 0, "g"));
+    TimedSDFactor *a = g.createActor();
+    TimedSDFactor *b = g.createActor();
+    for (unsigned int i = 0; i < 10; i++)
+        g.createChannel(a, 1, b, 1, i)->setTokenSize(int(i));
+    TimedSDFchannel *original = static_cast<TimedSDFchannel *>(g.getChannel(CString("_ch4")));
+    ASSERT_NE(nullptr, original);
+
+    std::unique_ptr<TimedSDFgraph> copy(g.clone());
+    TimedSDFchannel *cloned = static_cast<TimedSDFchannel *>(copy->getChannel(CString("_ch4")));
+    ASSERT_NE(nullptr, cloned);
+    EXPECT_NE(original, cloned);
+    EXPECT_EQ(copy.get(), cloned->getGraph());
+    EXPECT_EQ(3u, cloned->getId());
+    EXPECT_EQ(3u, cloned->getInitialTokens());
+    EXPECT_EQ(copy->getActor(CString("_a1")), cloned->getSrcActor());
+
+    cloned->setName("renamed");
+    cloned->setTokenSize(99);
+    cloned->setInitialTokens(7);
+    EXPECT_EQ(original, g.getChannel(CString("_ch4")));
+    EXPECT_EQ(nullptr, g.getChannel(CString("renamed")));
+    EXPECT_EQ(cloned, copy->getChannel(CString("renamed")));
+    EXPECT_EQ(nullptr, copy->getChannel(CString("_ch4")));
+    EXPECT_EQ(3, original->getTokenSize());
+    EXPECT_EQ(3u, original->getInitialTokens());
+
+    // createCopy places the copy under the given component, unconnected and
+    // without tokens, whatever the original's parent and id.
+    std::unique_ptr<TimedSDFchannel> loose(original->createCopy(SDFcomponent(copy.get(), 42, "ignored")));
+    EXPECT_EQ(copy.get(), loose->getParent());
+    EXPECT_EQ(42u, loose->getId());
+    EXPECT_EQ("_ch4", loose->getName());
+    EXPECT_EQ(0u, loose->getInitialTokens());
+    EXPECT_FALSE(loose->isConnected());
+    EXPECT_EQ(3, loose->getTokenSize());
+    loose->setName("other");
+    EXPECT_EQ(original, g.getChannel(CString("_ch4")));
+}
+
 TEST(SDFmodel, PrintForms)
 {
     TimedSDFgraph g(SDFcomponent(nullptr, 0, "g"));

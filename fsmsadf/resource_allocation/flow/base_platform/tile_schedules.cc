@@ -216,18 +216,18 @@ struct Search
 
 } // namespace
 
-bool constructTileSchedules(TileBindingAlgoBase &algo, const TimeSliceSearchRule &rule, Graph *applicationGraph,
-                            PlatformGraph *platformGraph, PlatformBindings *platformBindings,
-                            const GraphBindingBase::RepetitionVectors &repetitionVectors,
-                            unsigned int maxNrBindings)
+bool constructTileSchedules(TileBindingAlgoBase &algo, unsigned int maxNrBindings)
 {
-    Search search{algo, rule, applicationGraph, repetitionVectors, {}};
-    for (const auto &tile : platformGraph->getTiles())
+    const TimeSliceSearchRule *rule = algo.getSliceRule();
+    if (rule == nullptr)
+        throw CException("FSMSADF::constructTileSchedules: the tile binding algorithm has no time-slice rules.");
+    Search search{algo, *rule, algo.getApplicationGraph(), algo.getRepetitionVectors(), {}};
+    for (const auto &tile : algo.getPlatformGraph()->getTiles())
         for (const auto &p : tile->getProcessors())
             search.processors.push_back(p.get());
 
     GraphBindings candidates;
-    for (const auto &pb : *platformBindings)
+    for (const auto &pb : *algo.getPlatformBindings())
         if (!pb->isInitial())
             candidates.emplace_back(algo.createGraphBinding(pb.get()));
 

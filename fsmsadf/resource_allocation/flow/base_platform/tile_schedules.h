@@ -53,12 +53,11 @@ public:
     virtual bool raisesBandwidth() const { return false; }
 };
 
-// Flow state 7 on the algorithm object's inputs; true when at least one
-// binding was stored.
-bool constructTileSchedules(TileBindingAlgoBase &algo, const TimeSliceSearchRule &rule, Graph *applicationGraph,
-                            PlatformGraph *platformGraph, PlatformBindings *platformBindings,
-                            const GraphBindingBase::RepetitionVectors &repetitionVectors,
-                            unsigned int maxNrBindings);
+// Flow state 7 on what the algorithm object holds (its graphs, the flow's
+// binding list, the repetition vectors and its platform's slice rules);
+// true when at least one binding was stored. Throws when the object has no
+// slice rules (the base class).
+bool constructTileSchedules(TileBindingAlgoBase &algo, unsigned int maxNrBindings);
 
 // Builds the static-order schedules of a try on the binding-aware graph of
 // the rule's class, modelled, so that buffer sizes and connection models

@@ -98,8 +98,7 @@ CString VarnelSearchRule::whyNotAnalysable(PlatformBinding *pb) const
 
 bool TileBindingAlgoVarnelPlatform::constructTileSchedules(unsigned int maxNrBindings)
 {
-    return FSMSADF::constructTileSchedules(*this, VarnelSearchRule(), applicationGraph, platformGraph,
-                                           platformBindings, repetitionVectors, maxNrBindings);
+    return FSMSADF::constructTileSchedules(*this, maxNrBindings);
 }
 
 double TileBindingAlgoVarnelPlatform::analyzeThroughput(PlatformBinding *binding)

@@ -66,8 +66,7 @@ bool VirtualSearchRule::hasFiniteResponseTime(const Processor *p, int slice, int
 
 bool TileBindingAlgoVirtualPlatform::constructTileSchedules(unsigned int maxNrBindings)
 {
-    return FSMSADF::constructTileSchedules(*this, VirtualSearchRule(), applicationGraph, platformGraph,
-                                           platformBindings, repetitionVectors, maxNrBindings);
+    return FSMSADF::constructTileSchedules(*this, maxNrBindings);
 }
 
 double TileBindingAlgoVirtualPlatform::analyzeThroughput(PlatformBinding *binding)

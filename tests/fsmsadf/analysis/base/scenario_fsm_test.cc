@@ -112,12 +112,12 @@ TEST(ScenarioFsmTest, MatrixLabelledMachines)
     m.addEdge(s, "s2", s);
 
     FSMSADF::ScenarioMatrices matrices;
-    matrices["s1"] = new MaxPlus::Matrix(2);
-    matrices["s2"] = new MaxPlus::Matrix(2);
+    MaxPlus::Matrix *s1 = matrices.set("s1", std::make_unique<MaxPlus::Matrix>(2));
+    MaxPlus::Matrix *s2 = matrices.set("s2", std::make_unique<MaxPlus::Matrix>(2));
     for (unsigned int i = 0; i < 4; i++)
     {
-        matrices["s1"]->put(i / 2, i % 2, MaxPlus::MPTime(double(i)));
-        matrices["s2"]->put(i / 2, i % 2, MaxPlus::MPTime(double(3 - i)));
+        s1->put(i / 2, i % 2, MaxPlus::MPTime(double(i)));
+        s2->put(i / 2, i % 2, MaxPlus::MPTime(double(3 - i)));
     }
 
     std::unique_ptr<FSMSADF::MatrixLabeledScenarioFSM> plain(FSMSADF::createMatrixLabeledScenarioFSM(&m, &matrices));
@@ -128,27 +128,51 @@ TEST(ScenarioFsmTest, MatrixLabelledMachines)
         std::advance(it, i);
         return static_cast<FSMSADF::MatrixLabeledScenarioFSM::EdgeType *>(*it);
     };
-    EXPECT_EQ(edge(*plain, 0)->getLabel(), matrices["s1"]);
-    EXPECT_EQ(edge(*plain, 1)->getLabel(), matrices["s2"]);
+    EXPECT_EQ(edge(*plain, 0)->getLabel(), s1);
+    EXPECT_EQ(edge(*plain, 1)->getLabel(), s2);
 
     std::unique_ptr<FSMSADF::MatrixLabeledScenarioFSM> merged(
         FSMSADF::createMergedMatrixLabeledScenarioFSM(&m, &matrices));
     ASSERT_EQ(merged->getEdges()->size(), 1u);
     const MaxPlus::Matrix *max = edge(*merged, 0)->getLabel();
-    EXPECT_NE(max, matrices["s1"]);
+    EXPECT_NE(max, s1);
     const double expected[] = {3, 2, 2, 3};
     for (unsigned int i = 0; i < 4; i++)
         EXPECT_EQ(double(max->get(i / 2, i % 2)), expected[i]);
     // The map's matrices are untouched.
-    EXPECT_EQ(double(matrices["s1"]->get(0, 0)), 0);
+    EXPECT_EQ(double(s1->get(0, 0)), 0);
 
     FSMSADF::ScenarioMatrices partial;
-    partial["s1"] = new MaxPlus::Matrix(2);
+    partial.set("s1", std::make_unique<MaxPlus::Matrix>(2));
     EXPECT_EQ(apptest::errorOf([&] { delete FSMSADF::createMatrixLabeledScenarioFSM(&m, &partial); }),
               "Scenario 's2' has no matrix.");
-    partial["s2"] = new MaxPlus::Matrix(3);
+    partial.set("s2", std::make_unique<MaxPlus::Matrix>(3));
     EXPECT_EQ(apptest::errorOf([&] { delete FSMSADF::createMergedMatrixLabeledScenarioFSM(&m, &partial); }),
               "Matrices are of different size inMatrix::maximum(Matrix*, Matrix*, Matrix*");
+}
+
+TEST(ScenarioFsmTest, ScenarioMatricesOwnTheirMatrices)
+{
+    FSMSADF::ScenarioMatrices matrices;
+    EXPECT_TRUE(matrices.empty());
+    EXPECT_EQ(apptest::errorOf([&] { matrices.getMatrixSize(); }), "There are no scenario matrices.");
+    EXPECT_EQ(matrices.find("a"), nullptr);
+    EXPECT_EQ(apptest::errorOf([&] { matrices.at("a"); }), "Scenario 'a' has no matrix.");
+
+    // A matrix stored again under a name replaces (and releases) the one
+    // held there; the sanitiser build reports a leak otherwise.
+    matrices.set("b", std::make_unique<MaxPlus::Matrix>(3));
+    matrices.set("a", std::make_unique<MaxPlus::Matrix>(1));
+    MaxPlus::Matrix *b = matrices.set("b", std::make_unique<MaxPlus::Matrix>(2));
+    EXPECT_EQ(matrices.size(), 2u);
+    EXPECT_EQ(matrices.find("b"), b);
+    EXPECT_EQ(matrices.at("b")->getSize(), 2u);
+    // Name order: "a" comes first whatever the order of storing.
+    EXPECT_EQ(matrices.getMatrixSize(), 1u);
+    std::vector<std::string> names;
+    for (const auto &[name, m] : matrices)
+        names.push_back(std::string(name) + ":" + std::to_string(m->getSize()));
+    EXPECT_EQ(names, (std::vector<std::string>{"a:1", "b:2"}));
 }
 
 TEST(ScenarioFsmTest, SynchronizeScenarios)

@@ -12,6 +12,7 @@
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/memory_dim.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/tile_schedules.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
@@ -229,4 +230,8 @@ TEST(TileBindingThroughputTest, ComparesWithTheConstraint)
     EXPECT_EQ(errorOf([&] { base.analyzeThroughput(nullptr); }),
               "FSMSADF::TileBindingAlgoBase::analyzeThroughput: This function should be implemented by the "
               "platform specific implementation");
+    // The shared schedule construction takes the slice rules from the
+    // object; the base class has none, so it refuses rather than crash.
+    EXPECT_EQ(errorOf([&] { FSMSADF::constructTileSchedules(base, 1); }),
+              "FSMSADF::constructTileSchedules: the tile binding algorithm has no time-slice rules.");
 }

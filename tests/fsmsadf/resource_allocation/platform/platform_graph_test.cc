@@ -226,6 +226,71 @@ TEST(PlatformGraph, CloneKeepsOldInterfacesCloneFromBindsNewOnes)
     EXPECT_EQ(ni0->getOutConnections().size(), 1u);
 }
 
+namespace
+{
+// Checks that the copied tile t holds copies of its own of the components
+// that `list` gives for the original tile: each hangs under t, keeps its
+// id, is what t finds by its name, and shares nothing with the component
+// it was copied from (`change` and a new name leave the original alone).
+template <class List, class Find, class Change>
+void expectOwnCopies(const Tile &original, Tile *t, List list, Find find, Change change)
+{
+    ASSERT_EQ(list(*t).size(), list(original).size());
+    for (size_t i = 0; i < list(original).size(); i++)
+    {
+        const auto *o = list(original)[i].get();
+        auto *c = list(*t)[i].get();
+        EXPECT_NE(c, o);
+        EXPECT_EQ(c->getTile(), t);
+        EXPECT_EQ(c->getId(), o->getId());
+        EXPECT_EQ(find(*t, o->getName()), c);
+        change(*c);
+        c->setName("renamed");
+        EXPECT_EQ(find(original, o->getName()), o);
+    }
+}
+} // namespace
+
+TEST(PlatformGraph, CopiedComponentsBelongToTheCopy)
+{
+    auto g = readArchFile(testutil::dataPath("platform/arch-two-tiles.xml"));
+    const std::string before = writeArch(*g);
+    for (bool from : {false, true})
+    {
+        std::unique_ptr<PlatformGraph> copy(from ? g->cloneFrom(GraphComponent(nullptr, 0))
+                                                 : g->clone(GraphComponent(nullptr, 0)));
+        for (const auto &tile : g->getTiles())
+        {
+            Tile *t = copy->getTile(tile->getName());
+            ASSERT_NE(t, tile.get());
+            expectOwnCopies(
+                *tile, t, [](const Tile &x) -> auto & { return x.getProcessors(); },
+                [](const Tile &x, const CString &n) { return x.getProcessor(n); },
+                [](Processor &p) {
+                    p.setType("changed");
+                    p.setWheelsize(p.getWheelsize() + 1);
+                });
+            expectOwnCopies(
+                *tile, t, [](const Tile &x) -> auto & { return x.getMemories(); },
+                [](const Tile &x, const CString &n) { return x.getMemory(n); },
+                [](Memory &m) {
+                    m.setSize(m.getSize() + 1);
+                    m.setType("data");
+                });
+            expectOwnCopies(
+                *tile, t, [](const Tile &x) -> auto & { return x.getNetworkInterfaces(); },
+                [](const Tile &x, const CString &n) { return x.getNetworkInterface(n); },
+                [from](NetworkInterface &n) {
+                    // A plain clone leaves the copy's interfaces without
+                    // connections; cloneFrom attaches the copied ones.
+                    EXPECT_EQ(n.getOutConnections().size(), from ? 1u : 0u);
+                    n.setInBandwidth(n.getInBandwidth() + 1);
+                });
+        }
+        EXPECT_EQ(writeArch(*g), before);
+    }
+}
+
 TEST(PlatformGraph, CloneFromFailsCleanlyWhenTheTargetLacksAnInterface)
 {
     auto g = readArchFile(testutil::dataPath("platform/arch-two-tiles.xml"));

@@ -48,6 +48,12 @@ public:
     void setApplicationGraph(Graph *g) { applicationGraph = g; }
     void setPlatformGraph(PlatformGraph *g) { platformGraph = g; }
     void setPlatformBindings(PlatformBindings *b) { platformBindings = b; }
+    Graph *getApplicationGraph() const { return applicationGraph; }
+    PlatformGraph *getPlatformGraph() const { return platformGraph; }
+    PlatformBindings *getPlatformBindings() const { return platformBindings; }
+    const GraphBindingBase::RepetitionVectors &getRepetitionVectors() const { return repetitionVectors; }
+    // The time-slice rules of the platform type; null in the base class.
+    const TimeSliceSearchRule *getSliceRule() const { return sliceRule; }
 
     // Checks the inputs, creates "initial" on an empty list and builds the
     // look-up tables.
