@@ -1,5 +1,6 @@
-// The SDF model: generated names and ids, connecting, lookups, removal and
-// deep copies of plain and timed graphs.
+// The SDF model: generated names and ids, connecting, lookups, removal,
+// deep copies of plain graphs and the text forms (the timed model has
+// tests of its own in timed/).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -224,111 +225,6 @@ TEST(SDFmodel, CloneRenumbersAndCopiesStructure)
     SDFgraph empty(SDFcomponent(nullptr, 0, "e"));
     EXPECT_EQ("Graph 'e' has no actor 'a'.",
               messageOf([&] { delete g.channelsBegin()[0]->clone(SDFcomponent(&empty, 0)); }));
-}
-
-TEST(TimedSDFmodel, ExecutionTimesAndStateSizes)
-{
-    TimedSDFgraph g;
-    EXPECT_EQ(0, g.getThroughputConstraint().numerator());
-    EXPECT_EQ(1, g.getThroughputConstraint().denominator());
-    TimedSDFactor *a = g.createActor();
-    EXPECT_EQ("_a1", a->getName());
-    EXPECT_EQ(0, a->getExecutionTime());
-    EXPECT_EQ(4294967295LL, a->getStateSize());
-
-    a->setDefaultProcessor("p");
-    EXPECT_EQ(-1, a->getExecutionTime());
-    EXPECT_EQ(4294967295LL, a->getStateSize());
-
-    TimedSDFactor::_Processor *p = a->addProcessor("p");
-    EXPECT_EQ(-1, a->getExecutionTime());
-    p->execTime = 7;
-    p->stateSize = 12;
-    EXPECT_EQ(7, a->getExecutionTime());
-    EXPECT_EQ(12, a->getStateSize());
-    EXPECT_EQ(-1, a->getExecutionTime("q"));
-    EXPECT_EQ(4294967295LL, a->getStateSize("q"));
-    EXPECT_EQ("Processor already present on actor.", messageOf([&] { a->addProcessor("p"); }));
-    EXPECT_EQ("Processor already present on actor.", messageOf([&] { a->addProcessor(p); }));
-    a->addProcessor("q")->execTime = 3;
-    a->removeProcessor("x");
-    a->removeProcessor("p");
-    EXPECT_EQ(nullptr, a->getProcessor("p"));
-    EXPECT_EQ(1u, a->nrProcessors());
-    EXPECT_EQ(-1, a->getExecutionTime());
-    EXPECT_EQ(3, a->getExecutionTime("q"));
-}
-
-TEST(TimedSDFmodel, CloneKeepsTimedProperties)
-{
-    TimedSDFgraph g(SDFcomponent(nullptr, 2, "g"));
-    g.setType("t");
-    g.setThroughputConstraint(CFraction(1, 3));
-    TimedSDFactor *a = g.createActor();
-    TimedSDFactor *b = g.createActor();
-    TimedSDFactor::_Processor *p = a->addProcessor("arm");
-    p->execTime = 4;
-    p->stateSize = 10;
-    a->addProcessor("dsp")->execTime = 2;
-    a->setDefaultProcessor("dsp");
-    TimedSDFchannel *c = g.createChannel(a, 2, b, 1, 3);
-    TimedSDFchannel::BufferSize sz;
-    sz.sz = 8;
-    sz.mem = 2;
-    c->setBufferSize(sz);
-    c->setTokenSize(16);
-    c->setTokenType("int");
-    c->setMinBandwidth(1.5);
-    c->setMinLatency(6);
-    TimedSDFchannel *loop = g.createChannel(b, 1, b, 1, 1);
-    EXPECT_EQ("_p2", loop->getSrcPort()->getName());
-    EXPECT_EQ("_p3", loop->getDstPort()->getName());
-
-    std::unique_ptr<TimedSDFgraph> copy(g.clone());
-    EXPECT_EQ("g", copy->getName());
-    EXPECT_EQ(2u, copy->getId());
-    EXPECT_EQ("t", copy->getType());
-    EXPECT_TRUE(copy->getThroughputConstraint() == CFraction(1, 3));
-    TimedSDFactor *ca = dynamic_cast<TimedSDFactor *>(copy->getActor(0u));
-    ASSERT_NE(nullptr, ca);
-    EXPECT_EQ("dsp", ca->getDefaultProcessor());
-    EXPECT_EQ(2, ca->getExecutionTime());
-    EXPECT_EQ(4, ca->getExecutionTime("arm"));
-    EXPECT_EQ(10, ca->getStateSize("arm"));
-    EXPECT_EQ("arm", ca->processorsBegin()[0]->type);
-    TimedSDFchannel *cc = dynamic_cast<TimedSDFchannel *>(copy->getChannel(0u));
-    ASSERT_NE(nullptr, cc);
-    EXPECT_EQ(8, cc->getBufferSize().sz);
-    EXPECT_EQ(-1, cc->getBufferSize().src);
-    EXPECT_EQ(2, cc->getBufferSize().mem);
-    EXPECT_EQ(16, cc->getTokenSize());
-    EXPECT_EQ("int", cc->getTokenType());
-    EXPECT_EQ(1.5, cc->getMinBandwidth());
-    EXPECT_EQ(6, cc->getMinLatency());
-    EXPECT_EQ(3u, cc->getInitialTokens());
-    EXPECT_EQ(2u, cc->getSrcPort()->getRate());
-    EXPECT_EQ("_p1", cc->getDstPort()->getName());
-    EXPECT_NE(nullptr, dynamic_cast<TimedSDFchannel *>(copy->getChannel(1u)));
-    EXPECT_FALSE(cc->isBufferSizeUnset());
-    EXPECT_TRUE(cc->isTokenSizePositive());
-
-    // createCopy: name, type, no actors.
-    std::unique_ptr<SDFgraph> shell(g.createCopy(SDFcomponent(nullptr, 0)));
-    EXPECT_NE(nullptr, dynamic_cast<TimedSDFgraph *>(shell.get()));
-    EXPECT_EQ("g", shell->getName());
-    EXPECT_EQ(0u, shell->nrActors());
-    std::unique_ptr<TimedSDFchannel> unconnected(c->createCopy(SDFcomponent(nullptr, 0)));
-    EXPECT_EQ(0u, unconnected->getInitialTokens());
-    EXPECT_FALSE(unconnected->isConnected());
-    EXPECT_EQ(8, unconnected->getBufferSize().sz);
-
-    TimedSDFchannel fresh(SDFcomponent(nullptr, 0));
-    EXPECT_TRUE(fresh.isBufferSizeUnset());
-    EXPECT_FALSE(fresh.isTokenSizeZero());
-    EXPECT_FALSE(fresh.isTokenSizePositive());
-    EXPECT_EQ(-1, fresh.getTokenSize());
-    EXPECT_EQ(0, fresh.getMinLatency());
-    EXPECT_EQ(0.0, fresh.getMinBandwidth());
 }
 
 TEST(SDFmodel, PrintForms)
