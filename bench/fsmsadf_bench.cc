@@ -34,6 +34,7 @@
 #include "sdf/analysis/mcm/howard.h"
 #include "sdf/analysis/mcm/karp.h"
 #include "sdf/analysis/mcm/mcmgraph.h"
+#include "tests/support/mcm_graphs.h"
 
 namespace
 {
@@ -49,43 +50,11 @@ uint64_t nextRandom(uint64_t &state)
     return z ^ (z >> 31);
 }
 
-// A graph of n nodes with ids 0..n-1 and edges of delay 1.
-class GraphBuilder
-{
-public:
-    explicit GraphBuilder(unsigned int n) : g(std::make_unique<SDF::MCMgraph>())
-    {
-        for (unsigned int i = 0; i < n; i++)
-        {
-            auto *v = new SDF::_MCMnode;
-            v->id = i;
-            v->visible = true;
-            g->addNode(v);
-        }
-    }
-    void edge(unsigned int src, unsigned int dst, double weight)
-    {
-        auto *e = new SDF::_MCMedge;
-        e->id = id++;
-        e->visible = true;
-        e->src = g->getNodes()[src];
-        e->dst = g->getNodes()[dst];
-        e->weight = weight;
-        e->delay = 1;
-        g->addEdge(e);
-    }
-    std::unique_ptr<SDF::MCMgraph> take() { return std::move(g); }
-
-private:
-    std::unique_ptr<SDF::MCMgraph> g;
-    unsigned int id = 0;
-};
-
 // n nodes on a cycle in random order (so the graph is strongly connected)
 // plus 3n random edges; integer weights 0..1000, every delay 1.
 std::unique_ptr<SDF::MCMgraph> randomStronglyConnected(unsigned int n, uint64_t seed)
 {
-    GraphBuilder b(n);
+    mcmgraphs::Builder b(n);
     std::vector<unsigned int> order(n);
     for (unsigned int i = 0; i < n; i++)
         order[i] = i;
@@ -108,7 +77,7 @@ std::unique_ptr<SDF::MCMgraph> randomStronglyConnected(unsigned int n, uint64_t 
 // and 3 in 10 of the others; integer weights 0..1000.
 std::unique_ptr<SDF::MCMgraph> automatonShaped(unsigned int states, unsigned int tokens, uint64_t seed)
 {
-    GraphBuilder b(states * tokens);
+    mcmgraphs::Builder b(states * tokens);
     for (unsigned int q = 0; q < states; q++)
         for (unsigned int r = 0; r < states; r++)
             for (unsigned int i = 0; i < tokens; i++)

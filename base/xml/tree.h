@@ -15,8 +15,17 @@
 
 #include "base/string/cstring.h"
 
+class CXmlDocument;
+class CXmlNode;
+
 namespace ryvo_xml_detail
 {
+// The argument checks of the XML layer's operations: a null handle, or a
+// node handle that holds no node, throws "(<operation>) No XML node
+// given." or "(<operation>) No XML document given.". Defined in xml.cc.
+void require(const CXmlNode *n, const char *operation);
+void require(const CXmlDocument *d, const char *operation);
+
 inline const xmlChar *xc(const CString &s)
 {
     return reinterpret_cast<const xmlChar *>(s.c_str());

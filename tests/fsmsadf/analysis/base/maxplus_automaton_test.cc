@@ -25,6 +25,7 @@
 #include "sdf/analysis/throughput/statespace.h"
 #include "sdf/base/timed/graph.h"
 #include "tests/fsmsadf/base/app_test_util.h"
+#include "tests/support/mcm_graphs.h"
 #include "tests/test_util.h"
 
 using namespace FSMSADF;
@@ -562,39 +563,13 @@ std::string named(const char *prefix, unsigned int number)
     return name;
 }
 
-struct AutomatonEdge
-{
-    unsigned int src, dst;
-    double weight;
-};
+typedef mcmgraphs::Edge AutomatonEdge;
 
 // Karp's algorithm on a cycle-mean graph of the edges as they are, parallel
 // ones included: the oracle of the automaton's own cycle mean.
 double karpOf(unsigned int n, const std::vector<AutomatonEdge> &edges)
 {
-    SDF::MCMgraph g;
-    std::vector<SDF::_MCMnode *> nodes;
-    for (unsigned int v = 0; v < n; v++)
-    {
-        auto *node = new SDF::_MCMnode;
-        node->id = v;
-        node->visible = true;
-        g.addNode(node);
-        nodes.push_back(node);
-    }
-    unsigned int id = 0;
-    for (const AutomatonEdge &e : edges)
-    {
-        auto *edge = new SDF::_MCMedge;
-        edge->id = id++;
-        edge->visible = true;
-        edge->src = nodes[e.src];
-        edge->dst = nodes[e.dst];
-        edge->weight = e.weight;
-        edge->delay = 1;
-        g.addEdge(edge);
-    }
-    return SDF::maximumCycleMeanKarp(&g);
+    return SDF::maximumCycleMeanKarp(mcmgraphs::buildGraph(n, edges).get());
 }
 } // namespace
 

@@ -8,30 +8,6 @@
 namespace mcmtest
 {
 
-std::unique_ptr<SDF::MCMgraph> buildGraph(unsigned int n, const std::vector<Edge> &edges)
-{
-    auto g = std::make_unique<SDF::MCMgraph>();
-    for (unsigned int i = 0; i < n; i++)
-    {
-        auto *v = new SDF::_MCMnode;
-        v->id = i;
-        v->visible = true;
-        g->addNode(v);
-    }
-    for (unsigned int i = 0; i < edges.size(); i++)
-    {
-        auto *e = new SDF::_MCMedge;
-        e->id = i;
-        e->visible = true;
-        e->src = g->getNodes()[edges[i].src];
-        e->dst = g->getNodes()[edges[i].dst];
-        e->weight = edges[i].weight;
-        e->delay = edges[i].delay;
-        g->addEdge(e);
-    }
-    return g;
-}
-
 std::vector<Edge> edgesOf(const SDF::MCMgraph &g)
 {
     std::vector<Edge> r;

@@ -1,6 +1,7 @@
 // Helpers of the maximum-cycle-mean tests: MCM graphs written as edge
-// tables, and an independent maximum cycle mean by enumerating every simple
-// cycle of a small graph.
+// tables (built by the helper that the benchmarks share), and an
+// independent maximum cycle mean by enumerating every simple cycle of a
+// small graph.
 #ifndef RYVO_TESTS_SDF_ANALYSIS_MCM_MCM_TEST_UTIL_H
 #define RYVO_TESTS_SDF_ANALYSIS_MCM_MCM_TEST_UTIL_H
 
@@ -9,21 +10,15 @@
 #include <vector>
 
 #include "sdf/analysis/mcm/mcmgraph.h"
+#include "tests/support/mcm_graphs.h"
 
 namespace mcmtest
 {
 
-struct Edge
-{
-    unsigned int src;
-    unsigned int dst;
-    double weight;
-    double delay = 1;
-};
-
-// Nodes 0..n-1 (ids = positions, visible) and the edges in table order
-// (ids = positions, visible).
-std::unique_ptr<SDF::MCMgraph> buildGraph(unsigned int n, const std::vector<Edge> &edges);
+// An edge (src, dst, weight, delay 1 unless given), and the graph of nodes
+// 0..n-1 and a table of them (ids = positions, visible).
+using mcmgraphs::buildGraph;
+using mcmgraphs::Edge;
 
 // The edges of the graph as (src id, dst id, weight, delay), in edge order.
 std::vector<Edge> edgesOf(const SDF::MCMgraph &g);
