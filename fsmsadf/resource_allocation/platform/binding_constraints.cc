@@ -46,6 +46,14 @@ BufferSizeVector ChannelBindingConstraints::getBufferSize() const
     return bufferSize;
 }
 
+unsigned int ChannelBindingConstraints::getBufferSize(BufferLocation location) const
+{
+    if (!bufferSizeSet)
+        throw CException("Channel '" + channel->getName() + "' has no buffer size.");
+    size_t index = size_t(location.getValue());
+    return index < bufferSize.size() ? bufferSize.at(index) : 0;
+}
+
 void ChannelBindingConstraints::setBufferSize(BufferSizeVector sizes)
 {
     bufferSize = sizes;

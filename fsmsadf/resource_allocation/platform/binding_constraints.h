@@ -79,6 +79,8 @@ public:
     const Channel *getChannel() const { return channel; }
 
     BufferSizeVector getBufferSize() const;
+    // getBufferSize()[location] without copying the sizes (0 beyond them).
+    unsigned int getBufferSize(BufferLocation location) const;
     void setBufferSize(BufferSizeVector sizes);
     bool hasBufferSize() const { return bufferSizeSet; }
 

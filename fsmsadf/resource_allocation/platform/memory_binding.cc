@@ -128,7 +128,7 @@ bool MemoryBinding::addChannel(Scenario *s, Channel *c, BufferLocation location)
     {
         if (!(m->getType() == required) && !(m->getType() == MemoryType::MemShared))
             continue;
-        if (bufferFits(constraints->getBufferSize()[location.getValue()], available(s, m.get())))
+        if (bufferFits(constraints->getBufferSize(location), available(s, m.get())))
         {
             channelBindings[s].push_back(ChannelBinding(c, location, m.get()));
             return true;
@@ -168,12 +168,11 @@ uint64_t MemoryBinding::allocated(Scenario *s, const Memory *m) const
     if (channels != channelBindings.end())
     {
         ScenarioBindingConstraints *constraints = getConstraints()->getConstraints(s);
+        // Every placed buffer has its record and size (placing it read
+        // them), so only those in m are looked up.
         for (const ChannelBinding &b : channels->second)
-        {
-            ChannelBindingConstraints *cc = constraints->getConstraints(b.channel);
             if (b.memory == m)
-                channelPart += cc->getBufferSize()[b.bufferLocation.getValue()];
-        }
+                channelPart += constraints->getConstraints(b.channel)->getBufferSize(b.bufferLocation);
     }
     return actorPart + channelPart;
 }
@@ -189,7 +188,7 @@ uint64_t MemoryBinding::available(Scenario *s, const Memory *m) const
 MemoryBinding::Fit MemoryBinding::placedChannelFit(Scenario *s, const ChannelBinding &b) const
 {
     ChannelBindingConstraints *constraints = getConstraints()->getConstraints(s)->getConstraints(b.channel);
-    uint64_t need = constraints->getBufferSize()[b.bufferLocation.getValue()];
+    uint64_t need = constraints->getBufferSize(b.bufferLocation);
     uint64_t usedWithout = allocated(s, b.memory) - need + getMemorySizeUsedForOtherGraphs(b.memory);
     uint64_t free = usedWithout >= b.memory->getSize() ? 0 : b.memory->getSize() - usedWithout;
     return {bufferFits(need, free), need, free};
