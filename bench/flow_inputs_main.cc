@@ -7,7 +7,7 @@
 //
 // Cases: chordring-N (N = 10, 50, 100, 200: a random multi-rate ring with
 // N/4 chords in two scenarios, seed SEED, default 1, token size 0) on four
-// fully connected tiles, Virtual and Varnel; ring-N (N = 200, 1000: a
+// fully connected tiles, Virtual and Varnel; ring-N (N = 200, 1000, 5000: a
 // single-rate ring in two scenarios) on a 2 x 2 mesh, Virtual.
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
             ok = ok && write(dir, stem + "-" + platform + ".opt",
                              ryvobench::flowSettings(platform, "full4-arch.xml", stem + "-app.xml", 2));
     }
-    for (unsigned int n : {200u, 1000u})
+    for (unsigned int n : {200u, 1000u, 5000u})
     {
         const std::string stem = "ring-" + std::to_string(n);
         ok = ok && write(dir, stem + "-app.xml", ryvobench::ringApplication(n, 2)) &&

@@ -2,6 +2,8 @@
 // by name, and the constraints element of a scenario's mapping.
 #include "fsmsadf/resource_allocation/platform/binding_constraints.h"
 
+#include <atomic>
+
 #include <climits>
 
 #include "fsmsadf/base/graph.h"
@@ -46,8 +48,17 @@ BufferSizeVector ChannelBindingConstraints::getBufferSize() const
     return bufferSize;
 }
 
+unsigned int ChannelBindingConstraints::getBufferSize(BufferLocation location) const
+{
+    if (!bufferSizeSet)
+        throw CException("Channel '" + channel->getName() + "' has no buffer size.");
+    size_t index = size_t(location.getValue());
+    return index < bufferSize.size() ? bufferSize.at(index) : 0;
+}
+
 void ChannelBindingConstraints::setBufferSize(BufferSizeVector sizes)
 {
+    noteBufferSizesChanged();
     bufferSize = sizes;
     bufferSizeSet = true;
 }
@@ -76,6 +87,21 @@ void ChannelBindingConstraints::setDelay(int d)
 {
     delay = d;
     delaySet = true;
+}
+
+namespace
+{
+std::atomic<uint64_t> bufferSizeChanges{0};
+} // namespace
+
+uint64_t ChannelBindingConstraints::bufferSizeGeneration()
+{
+    return bufferSizeChanges.load(std::memory_order_relaxed);
+}
+
+void ChannelBindingConstraints::noteBufferSizesChanged()
+{
+    bufferSizeChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
 ChannelBindingConstraints *ChannelBindingConstraints::clone(const Channel *other) const
@@ -140,12 +166,16 @@ ChannelBindingConstraints *ScenarioBindingConstraints::getConstraints(const Chan
 {
     std::unique_ptr<ChannelBindingConstraints> &record = constraints[c];
     if (!record)
+    {
+        ChannelBindingConstraints::noteBufferSizesChanged();
         record = std::make_unique<ChannelBindingConstraints>(c);
+    }
     return record.get();
 }
 
 void ScenarioBindingConstraints::setConstraints(const Channel *c, ChannelBindingConstraints *record)
 {
+    ChannelBindingConstraints::noteBufferSizesChanged();
     constraints[c].reset(record);
 }
 
@@ -170,6 +200,7 @@ void ScenarioBindingConstraints::rebindToScenarioGraph()
     ScenarioGraph *sg = scenario->getScenarioGraph();
     if (sg == nullptr)
         return;
+    ChannelBindingConstraints::noteBufferSizesChanged();
     ChannelConstraints rebound;
     // Records of channels of the current graph go first, so that a record
     // set for the isolated channel wins over one of its stale namesake.
@@ -213,12 +244,16 @@ ScenarioBindingConstraints *GraphBindingConstraints::getConstraints(Scenario *s)
 {
     std::unique_ptr<ScenarioBindingConstraints> &record = constraints[s];
     if (!record)
+    {
+        ChannelBindingConstraints::noteBufferSizesChanged();
         record = std::make_unique<ScenarioBindingConstraints>(s);
+    }
     return record.get();
 }
 
 void GraphBindingConstraints::setConstraints(Scenario *s, ScenarioBindingConstraints *record)
 {
+    ChannelBindingConstraints::noteBufferSizesChanged();
     constraints[s].reset(record);
 }
 

@@ -11,6 +11,7 @@
 #ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_BINDING_CONSTRAINTS_H
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_BINDING_CONSTRAINTS_H
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -79,6 +80,8 @@ public:
     const Channel *getChannel() const { return channel; }
 
     BufferSizeVector getBufferSize() const;
+    // getBufferSize()[location] without copying the sizes (0 beyond them).
+    unsigned int getBufferSize(BufferLocation location) const;
     void setBufferSize(BufferSizeVector sizes);
     bool hasBufferSize() const { return bufferSizeSet; }
 
@@ -92,6 +95,12 @@ public:
 
     // A record for another channel with the values that are set here.
     ChannelBindingConstraints *clone(const Channel *other) const;
+
+    // A number that grows whenever a buffer size may have changed anywhere:
+    // a size set, a record created, put in place or re-keyed. Totals kept
+    // from buffer sizes are counted again when it has grown since.
+    static uint64_t bufferSizeGeneration();
+    static void noteBufferSizesChanged();
 
     void readXML(CXmlNode *channelConstraintsNode);
     void writeXML(CXmlNode *channelConstraintsNode) const;

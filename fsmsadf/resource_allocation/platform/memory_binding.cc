@@ -102,13 +102,30 @@ bool MemoryBinding::addActor(Scenario *s, Actor *a, const Actor::ProcessorType &
             return false;
         }
         actorBindings[s].push_back(ActorBinding(a, processorType, need, chosen));
+        if (ScenarioUse *u = currentUse(s))
+            u->memories[chosen].needs[need->getSize()]++;
     }
     return true;
 }
 
 void MemoryBinding::removeActor(Scenario *s, const Actor *a)
 {
-    actorBindings[s].remove_if([a](const ActorBinding &b) { return b.actor == a; });
+    std::list<ActorBinding> &l = actorBindings[s];
+    if (ScenarioUse *u = currentUse(s))
+        for (const ActorBinding &b : l)
+            if (b.actor == a)
+            {
+                std::map<uint64_t, unsigned int> &needs = u->memories[b.memory].needs;
+                auto n = needs.find(b.actorMemory->getSize());
+                if (n == needs.end())
+                {
+                    use.erase(s);
+                    break;
+                }
+                if (--n->second == 0)
+                    needs.erase(n);
+            }
+    l.remove_if([a](const ActorBinding &b) { return b.actor == a; });
 }
 
 bool MemoryBinding::hasActor(Scenario *s, const Actor *a) const
@@ -128,9 +145,11 @@ bool MemoryBinding::addChannel(Scenario *s, Channel *c, BufferLocation location)
     {
         if (!(m->getType() == required) && !(m->getType() == MemoryType::MemShared))
             continue;
-        if (bufferFits(constraints->getBufferSize()[location.getValue()], available(s, m.get())))
+        if (bufferFits(constraints->getBufferSize(location), available(s, m.get())))
         {
             channelBindings[s].push_back(ChannelBinding(c, location, m.get()));
+            if (ScenarioUse *u = currentUse(s))
+                u->memories[m.get()].buffers += constraints->getBufferSize(location);
             return true;
         }
     }
@@ -141,8 +160,17 @@ void MemoryBinding::removeChannel(Scenario *s, const Channel *c)
 {
     std::list<ChannelBinding> &l = channelBindings[s];
     auto i = std::find_if(l.begin(), l.end(), [c](const ChannelBinding &b) { return b.channel == c; });
-    if (i != l.end())
-        l.erase(i);
+    if (i == l.end())
+        return;
+    if (ScenarioUse *u = currentUse(s))
+    {
+        uint64_t size = bufferSize(s, *i);
+        if (size == noSize)
+            use.erase(s);
+        else
+            u->memories[i->memory].buffers -= size;
+    }
+    l.erase(i);
 }
 
 bool MemoryBinding::hasChannel(Scenario *s, const Channel *c) const
@@ -152,9 +180,74 @@ bool MemoryBinding::hasChannel(Scenario *s, const Channel *c) const
            std::any_of(l->second.begin(), l->second.end(), [c](const ChannelBinding &b) { return b.channel == c; });
 }
 
+MemoryBinding::ScenarioUse *MemoryBinding::currentUse(Scenario *s) const
+{
+    auto u = use.find(s);
+    if (u == use.end())
+        return nullptr;
+    if (u->second.generation != ChannelBindingConstraints::bufferSizeGeneration())
+    {
+        use.erase(u);
+        return nullptr;
+    }
+    return &u->second;
+}
+
+// Read without creating a record, so that asking changes nothing.
+uint64_t MemoryBinding::bufferSize(Scenario *s, const ChannelBinding &b) const
+{
+    GraphBindingConstraints *constraints = getConstraints();
+    if (constraints == nullptr || !constraints->hasConstraints(s))
+        return noSize;
+    ScenarioBindingConstraints *scenario = constraints->getConstraints(s);
+    if (!scenario->hasConstraints(b.channel))
+        return noSize;
+    ChannelBindingConstraints *record = scenario->getConstraints(b.channel);
+    return record->hasBufferSize() ? record->getBufferSize(b.bufferLocation) : noSize;
+}
+
+// Counts the scenario's totals from its lists; null (nothing kept) when a
+// placed buffer has no size: the scan below then reports it as before.
+const MemoryBinding::ScenarioUse *MemoryBinding::useOf(Scenario *s) const
+{
+    if (const ScenarioUse *u = currentUse(s))
+        return u;
+    ScenarioUse counted{ChannelBindingConstraints::bufferSizeGeneration(), {}};
+    auto actors = actorBindings.find(s);
+    if (actors != actorBindings.end())
+        for (const ActorBinding &b : actors->second)
+            counted.memories[b.memory].needs[b.actorMemory->getSize()]++;
+    auto channels = channelBindings.find(s);
+    if (channels != channelBindings.end())
+        for (const ChannelBinding &b : channels->second)
+        {
+            uint64_t size = bufferSize(s, b);
+            if (size == noSize)
+                return nullptr;
+            counted.memories[b.memory].buffers += size;
+        }
+    return &(use[s] = std::move(counted));
+}
+
 // Needs of actors in one memory do not add up (the largest counts);
 // buffers do.
 uint64_t MemoryBinding::allocated(Scenario *s, const Memory *m) const
+{
+    auto channels = channelBindings.find(s);
+    if (channels != channelBindings.end())
+        getConstraints()->getConstraints(s);
+    if (const ScenarioUse *u = useOf(s))
+    {
+        auto inM = u->memories.find(m);
+        if (inM == u->memories.end())
+            return 0;
+        uint64_t largestNeed = inM->second.needs.empty() ? 0 : inM->second.needs.rbegin()->first;
+        return largestNeed + inM->second.buffers;
+    }
+    return countAllocated(s, m);
+}
+
+uint64_t MemoryBinding::countAllocated(Scenario *s, const Memory *m) const
 {
     uint64_t actorPart = 0;
     auto actors = actorBindings.find(s);
@@ -168,12 +261,11 @@ uint64_t MemoryBinding::allocated(Scenario *s, const Memory *m) const
     if (channels != channelBindings.end())
     {
         ScenarioBindingConstraints *constraints = getConstraints()->getConstraints(s);
+        // Every placed buffer has its record and size (placing it read
+        // them), so only those in m are looked up.
         for (const ChannelBinding &b : channels->second)
-        {
-            ChannelBindingConstraints *cc = constraints->getConstraints(b.channel);
             if (b.memory == m)
-                channelPart += cc->getBufferSize()[b.bufferLocation.getValue()];
-        }
+                channelPart += constraints->getConstraints(b.channel)->getBufferSize(b.bufferLocation);
     }
     return actorPart + channelPart;
 }
@@ -189,7 +281,7 @@ uint64_t MemoryBinding::available(Scenario *s, const Memory *m) const
 MemoryBinding::Fit MemoryBinding::placedChannelFit(Scenario *s, const ChannelBinding &b) const
 {
     ChannelBindingConstraints *constraints = getConstraints()->getConstraints(s)->getConstraints(b.channel);
-    uint64_t need = constraints->getBufferSize()[b.bufferLocation.getValue()];
+    uint64_t need = constraints->getBufferSize(b.bufferLocation);
     uint64_t usedWithout = allocated(s, b.memory) - need + getMemorySizeUsedForOtherGraphs(b.memory);
     uint64_t free = usedWithout >= b.memory->getSize() ? 0 : b.memory->getSize() - usedWithout;
     return {bufferFits(need, free), need, free};
@@ -215,6 +307,7 @@ unsigned int MemoryBinding::getMaxAllocatedMemorySize(const Memory *m) const
 
 void MemoryBinding::rebindToScenarioGraphs()
 {
+    use.clear();
     for (auto &entry : actorBindings)
     {
         ScenarioGraph *sg = entry.first->getScenarioGraph();

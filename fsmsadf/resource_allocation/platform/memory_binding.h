@@ -6,7 +6,11 @@
 //
 // What is free in a memory is its size minus what this application places
 // in the scenario minus what other applications use; when the last two
-// together exceed the size, nothing is free.
+// together exceed the size, nothing is free. What the application places
+// is kept as running totals per scenario and memory, counted again from the
+// lists whenever a buffer size may have changed; so even the const
+// queries write those totals, and one binding is not for several threads
+// at once.
 #ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_MEMORY_BINDING_H
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_MEMORY_BINDING_H
 
@@ -14,6 +18,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "base/xml/xml.h"
 #include "fsmsadf/base/actor.h"
@@ -72,10 +77,28 @@ public:
     TileBinding *getTileBinding() const;
     GraphBindingConstraints *getConstraints() const;
 
-    ActorBindings &getActorBindings() { return actorBindings; }
-    void setActorBindings(const ActorBindings &b) { actorBindings = b; }
-    ChannelBindings &getChannelBindings() { return channelBindings; }
-    void setChannelBindings(const ChannelBindings &b) { channelBindings = b; }
+    // The lists handed out for change: the totals per memory are counted
+    // again.
+    ActorBindings &getActorBindings()
+    {
+        use.clear();
+        return actorBindings;
+    }
+    void setActorBindings(const ActorBindings &b)
+    {
+        use.clear();
+        actorBindings = b;
+    }
+    ChannelBindings &getChannelBindings()
+    {
+        use.clear();
+        return channelBindings;
+    }
+    void setChannelBindings(const ChannelBindings &b)
+    {
+        use.clear();
+        channelBindings = b;
+    }
 
     unsigned int getMemorySizeUsedForOtherGraphs(const Memory *m) const;
     void setMemorySizeUsedForOtherGraphs(const Memory *m, unsigned int size);
@@ -120,10 +143,38 @@ private:
     uint64_t allocated(Scenario *s, const Memory *m) const;
     uint64_t available(Scenario *s, const Memory *m) const;
 
+    // What one scenario places in one memory: the sum of its buffer sizes
+    // and the number of needs of each size (the largest counts).
+    struct Use
+    {
+        uint64_t buffers = 0;
+        std::map<uint64_t, unsigned int> needs;
+    };
+    // The totals of one scenario, counted from the lists when the buffer
+    // sizes were at `generation`, then kept up to date by the add and
+    // remove operations.
+    struct ScenarioUse
+    {
+        uint64_t generation;
+        std::unordered_map<const Memory *, Use> memories;
+    };
+    // The scenario's totals, counted again when a buffer size may have
+    // changed since; null when they are not kept (stale ones are dropped).
+    ScenarioUse *currentUse(Scenario *s) const;
+    const ScenarioUse *useOf(Scenario *s) const;
+    // The size of a placed buffer, or noSize when it has none.
+    static constexpr uint64_t noSize = UINT64_MAX;
+    uint64_t bufferSize(Scenario *s, const ChannelBinding &b) const;
+    // allocated by a scan of the lists.
+    uint64_t countAllocated(Scenario *s, const Memory *m) const;
+
     const Tile::Memories *memories;
     ActorBindings actorBindings;
     ChannelBindings channelBindings;
     MemorySizes memorySizeUsedForOtherGraphs;
+    // Saves a scan of the lists for every size asked: placing an actor or a
+    // buffer and every Pareto record of a candidate ask for it.
+    mutable std::unordered_map<const Scenario *, ScenarioUse> use;
 };
 
 } // namespace FSMSADF

@@ -47,7 +47,11 @@ public:
     const ConnectionBindings &getConnectionBindings() const { return connectionBindings; }
     GraphBindingConstraints *getConstraints() const { return constraints.get(); }
     // Takes ownership.
-    void setConstraints(GraphBindingConstraints *c) { constraints.reset(c); }
+    void setConstraints(GraphBindingConstraints *c)
+    {
+        ChannelBindingConstraints::noteBufferSizesChanged();
+        constraints.reset(c);
+    }
 
     bool isInitial() const { return getName() == "initial"; }
 

@@ -131,6 +131,48 @@ TEST_F(OneTileFixture, NeedsInOneMemoryDoNotAddUpButAreTestedTogether)
     EXPECT_TRUE(mb()->addActor(s1, a, needs(a, s1, {{"data", 1000}})));
 }
 
+TEST_F(OneTileFixture, AllocatedSizeFollowsEveryChangeOfPlacesAndBufferSizes)
+{
+    // What a scenario takes of a memory is its largest need plus its
+    // buffers, after each add and remove, after a buffer size changes
+    // under a placed buffer and after the lists are changed in place.
+    Memory *m1 = memory("m1", "data", 1000);
+    bind();
+    bufferSizes(s1, ab, 0, 0, 30);
+    bufferSizes(s1, ba, 0, 0, 5);
+    auto allocated = [&] { return mb()->getAllocatedMemorySize(s1, m1); };
+    EXPECT_EQ(allocated(), 0u);
+    ASSERT_TRUE(mb()->addChannel(s1, ab, BufferLocation::Mem));
+    ASSERT_TRUE(mb()->addChannel(s1, ba, BufferLocation::Mem));
+    EXPECT_EQ(allocated(), 35u);
+    ASSERT_TRUE(mb()->addActor(s1, a, needs(a, s1, {{"data", 40}, {"data", 15}})));
+    EXPECT_EQ(allocated(), 75u);
+    ASSERT_TRUE(mb()->addActor(s1, b, needs(b, s1, {{"data", 60}})));
+    EXPECT_EQ(allocated(), 95u);
+    mb()->removeActor(s1, b);
+    EXPECT_EQ(allocated(), 75u);
+    // Another scenario takes nothing.
+    EXPECT_EQ(mb()->getAllocatedMemorySize(s2, m1), 0u);
+
+    bufferSizes(s1, ab, 0, 0, 100);
+    EXPECT_EQ(allocated(), 145u);
+    EXPECT_EQ(mb()->getAvailableMemorySize(s1, m1), 855u);
+    mb()->removeChannel(s1, ab);
+    EXPECT_EQ(allocated(), 45u);
+    // A buffer that does not fit what is left is refused with the new
+    // total counted.
+    bufferSizes(s1, ab, 0, 0, 955);
+    EXPECT_FALSE(mb()->addChannel(s1, ab, BufferLocation::Mem));
+    bufferSizes(s1, ab, 0, 0, 954);
+    EXPECT_TRUE(mb()->addChannel(s1, ab, BufferLocation::Mem));
+    EXPECT_EQ(allocated(), 999u);
+
+    mb()->getChannelBindings()[s1].clear();
+    EXPECT_EQ(allocated(), 40u);
+    mb()->getActorBindings()[s1].clear();
+    EXPECT_EQ(allocated(), 0u);
+}
+
 TEST_F(OneTileFixture, ChannelBuffersByLocation)
 {
     Memory *in = memory("in", "commin", 50);

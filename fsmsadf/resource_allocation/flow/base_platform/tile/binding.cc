@@ -5,6 +5,7 @@
 // class.
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -48,6 +49,7 @@ void TileBindingAlgoBase::buildTables()
     processorsOfActor.clear();
     channelsByName.clear();
     scenariosOfChannel.clear();
+    channelsOfActorName.clear();
 
     const Graph::Scenarios &scenarios = applicationGraph->getScenarios();
     for (Scenario *s : scenarios)
@@ -87,6 +89,16 @@ void TileBindingAlgoBase::buildTables()
             channelsByName[c->getName()].push_back(c.get());
             scenariosOfChannel[c.get()].insert(s);
         }
+
+    // Walking the names in order keeps each actor's list in name order.
+    for (auto entry = channelsByName.cbegin(); entry != channelsByName.cend(); ++entry)
+        for (const Channel *c : entry->second)
+            for (const CString &actor : {c->getSrcActor()->getName(), c->getDstActor()->getName()})
+            {
+                std::vector<ChannelsByName::const_iterator> &names = channelsOfActorName[actor];
+                if (names.empty() || names.back() != entry)
+                    names.push_back(entry);
+            }
 }
 
 PlatformBinding *TileBindingAlgoBase::getPlatformBinding(const CString &name) const
@@ -216,17 +228,24 @@ bool TileBindingAlgoBase::bindGraphToTiles(unsigned int maxNrBindings)
 {
     GraphBindings partial;
     CString noneLeft;
+    // The channels that every actor step binds again, besides those at the
+    // actor just placed.
+    std::set<CString> unsettled;
     for (const auto &pb : listOf(platformBindings))
     {
         if (pb->isInitial())
             continue;
         logMsg("Creating tile binding for binding '" + pb->getName() + "'", 0, std::cerr);
         if (pinnedPlacesFit(*pb))
+        {
             partial.emplace_back(createGraphBinding(pb.get()));
+            addUnsettledChannels(partial.back().get(), unsettled);
+        }
         else
             noneLeft = "the places that the starting mapping fixes in binding '" + pb->getName() +
                        "' no longer fit";
         std::list<CString> order = computeActorBindingOrder();
+        bool firstStep = true;
         for (const CString &name : order)
         {
             if (partial.empty())
@@ -237,43 +256,285 @@ bool TileBindingAlgoBase::bindGraphToTiles(unsigned int maxNrBindings)
             std::optional<ActorBinding> held;
             if (const ActorBinding *b = findActorBinding(partial.front().get(), name))
                 held = *b;
-            extendPartialBindings(name, partial);
-            if (partial.empty())
-                noneLeft = whyNoPlace(name, held);
-            std::unique_ptr<GraphBindingBase> lastDropped;
-            CString droppedAt;
-            for (auto g = partial.begin(); g != partial.end();)
-            {
-                bool bound = true;
-                for (const auto &entry : channelsByName)
-                    if (!bindChannels(entry.first, g->get()))
-                    {
-                        bound = false;
-                        droppedAt = entry.first;
-                        break;
-                    }
-                if (!bound)
-                {
-                    lastDropped = std::move(*g);
-                    g = partial.erase(g);
-                    continue;
-                }
-                (*g)->computeParetoQuantities(repetitionVectors, false);
-                ++g;
-            }
-            if (partial.empty() && lastDropped)
-                noneLeft = whyChannelUnbound(lastDropped.get(), droppedAt);
-            removeDominatedBindings(partial);
-            bool hadCandidates = !partial.empty();
-            selectDiverseBindings(partial, maxNrBindings);
-            if (hadCandidates && partial.empty())
-                noneLeft = "the maximal number of bindings is 0";
+            // The first step also takes the new candidate's channels that
+            // the starting mapping left between placed actors.
+            std::vector<ChannelsByName::const_iterator> channels;
+            if (firstStep)
+                for (auto entry = channelsByName.cbegin(); entry != channelsByName.cend(); ++entry)
+                    channels.push_back(entry);
+            else
+                channels = channelsAfterPlacing(name, unsettled);
+            if (firstStep || !unsettled.empty())
+                placeActorByCopies(name, channels, partial, maxNrBindings, held, noneLeft);
+            else
+                placeActorInPlace(name, channels, partial, maxNrBindings, held, noneLeft);
+            firstStep = false;
         }
     }
     if (partial.empty() && !noneLeft.empty())
         logWarning("No candidate binding left: " + noneLeft + ".", 0, std::cerr);
     storeGraphBindings(partial);
     return true;
+}
+
+namespace
+{
+
+// Leaves the candidates that no other dominates (of equal ones the last),
+// then at most maxNrBindings mutually distant ones; notes why none is left
+// when the bound is 0. One rule for graph bindings and for the records of
+// extensions tried in place.
+template <class List, class Quantities> void keepUndominated(List &items, Quantities quantitiesOf)
+{
+    List kept;
+    while (!items.empty())
+    {
+        auto b = std::move(items.front());
+        items.pop_front();
+        bool dominated = false;
+        for (auto k = kept.begin(); k != kept.end();)
+        {
+            if (quantitiesOf(b) <= quantitiesOf(*k))
+            {
+                k = kept.erase(k);
+                continue;
+            }
+            if (quantitiesOf(*k) <= quantitiesOf(b))
+            {
+                dominated = true;
+                break;
+            }
+            ++k;
+        }
+        if (!dominated)
+            kept.push_back(std::move(b));
+    }
+    items.swap(kept);
+}
+
+template <class List, class Quantities, class Name>
+void keepDiverse(List &items, unsigned int maxNrBindings, Quantities quantitiesOf, Name nameOf)
+{
+    if (items.size() <= maxNrBindings)
+        return;
+    std::map<CString, double> dist;
+    std::map<CString, typename List::iterator> byName;
+    for (auto b = items.begin(); b != items.end(); ++b)
+    {
+        CString name = nameOf(*b);
+        dist[name] = std::numeric_limits<double>::infinity();
+        byName[name] = b;
+    }
+
+    List chosenList;
+    while (chosenList.size() < maxNrBindings && !dist.empty())
+    {
+        // The largest distance; of equal ones the first name.
+        auto best = dist.begin();
+        for (auto d = dist.begin(); d != dist.end(); ++d)
+            if (d->second > best->second)
+                best = d;
+        typename List::iterator chosen = byName.at(best->first);
+        const ParetoQuantities &q = quantitiesOf(*chosen);
+        for (const auto &b : items)
+        {
+            double d = quantitiesOf(b).distance(q);
+            double &current = dist[nameOf(b)];
+            if (d < current)
+                current = d;
+        }
+        dist.erase(best);
+        chosenList.splice(chosenList.end(), items, chosen);
+    }
+    items.swap(chosenList);
+}
+
+template <class List, class Quantities, class Name>
+void prune(List &items, unsigned int maxNrBindings, Quantities quantitiesOf, Name nameOf, CString &noneLeft)
+{
+    keepUndominated(items, quantitiesOf);
+    bool hadCandidates = !items.empty();
+    keepDiverse(items, maxNrBindings, quantitiesOf, nameOf);
+    if (hadCandidates && items.empty())
+        noneLeft = "the maximal number of bindings is 0";
+}
+
+const ParetoQuantities &quantitiesOfBinding(const std::unique_ptr<GraphBindingBase> &g)
+{
+    return g->getParetoQuantities();
+}
+
+CString nameOfBinding(const std::unique_ptr<GraphBindingBase> &g)
+{
+    return g->getPlatformBinding()->getName();
+}
+
+} // namespace
+
+bool TileBindingAlgoBase::bindChannelNames(GraphBindingBase *g,
+                                           const std::vector<ChannelsByName::const_iterator> &channels,
+                                           CString &failedAt, std::vector<ChannelsByName::const_iterator> *newlyBound)
+{
+    for (ChannelsByName::const_iterator entry : channels)
+    {
+        bool unbound = newlyBound != nullptr && findChannelBinding(g, entry->first) == nullptr;
+        if (!bindChannels(entry->first, g))
+        {
+            failedAt = entry->first;
+            return false;
+        }
+        if (unbound && findChannelBinding(g, entry->first) != nullptr)
+            newlyBound->push_back(entry);
+    }
+    return true;
+}
+
+void TileBindingAlgoBase::placeActorByCopies(const CString &name,
+                                             const std::vector<ChannelsByName::const_iterator> &channels,
+                                             GraphBindings &partial, unsigned int maxNrBindings,
+                                             const std::optional<ActorBinding> &held, CString &noneLeft)
+{
+    extendPartialBindings(name, partial);
+    if (partial.empty())
+        noneLeft = whyNoPlace(name, held);
+    std::unique_ptr<GraphBindingBase> lastDropped;
+    CString droppedAt;
+    for (auto g = partial.begin(); g != partial.end();)
+    {
+        if (!bindChannelNames(g->get(), channels, droppedAt, nullptr))
+        {
+            lastDropped = std::move(*g);
+            g = partial.erase(g);
+            continue;
+        }
+        (*g)->computeParetoQuantities(repetitionVectors, false);
+        ++g;
+    }
+    if (partial.empty() && lastDropped)
+        noneLeft = whyChannelUnbound(lastDropped.get(), droppedAt);
+    prune(partial, maxNrBindings, quantitiesOfBinding, nameOfBinding, noneLeft);
+}
+
+// The same steps as placeActorByCopies, in the same order, but each
+// extension is tried on its partial binding itself and undone again; only
+// its name and Pareto quantities are kept. The extensions that the pruning
+// keeps are then built once more: on the partial binding itself for the
+// last one kept from it, on a clone for any other. Undoing is exact: every
+// channel bound in a try was unbound before it (no channel is bound in part
+// by the starting mapping here), so unbinding it and restoring the actor's
+// places leaves the partial binding as it was.
+void TileBindingAlgoBase::placeActorInPlace(const CString &name,
+                                            const std::vector<ChannelsByName::const_iterator> &channels,
+                                            GraphBindings &partial, unsigned int maxNrBindings,
+                                            const std::optional<ActorBinding> &held, CString &noneLeft)
+{
+    struct Extension
+    {
+        size_t parent;
+        ActorBinding place;
+        CString name;
+        ParetoQuantities quantities;
+    };
+    std::vector<GraphBindingBase *> parents;
+    for (const auto &g : partial)
+        parents.push_back(g.get());
+    std::list<Extension> extensions;
+    bool placed = false;
+    std::optional<Extension> lastDropped;
+    CString droppedAt;
+    unsigned int named = 0;
+    Actor *first = actorsByName.at(name).front();
+    for (size_t i = 0; i < parents.size(); i++)
+    {
+        GraphBindingBase *g = parents[i];
+        for (const ActorPlace &place : candidateActorPlaces(g, first))
+        {
+            std::list<GraphBindingBase::ActorPlaceBefore> before;
+            if (!bindActorRecording(g, name, place.binding, before))
+                continue;
+            placed = true;
+            Extension e{i, place.binding, CString(named + place.places - 1), ParetoQuantities()};
+            named += place.places;
+            std::vector<ChannelsByName::const_iterator> bound;
+            if (bindChannelNames(g, channels, droppedAt, &bound))
+            {
+                g->computeParetoQuantities(repetitionVectors, false);
+                e.quantities = g->getParetoQuantities();
+                extensions.push_back(std::move(e));
+            }
+            else
+                lastDropped = std::move(e);
+            for (auto c = bound.rbegin(); c != bound.rend(); ++c)
+                unbindChannel(g, (*c)->first);
+            for (auto b = before.rbegin(); b != before.rend(); ++b)
+                g->restoreActorPlace(*b);
+        }
+    }
+    if (!placed)
+        noneLeft = whyNoPlace(name, held);
+    if (extensions.empty() && lastDropped)
+    {
+        std::unique_ptr<GraphBindingBase> dropped(parents[lastDropped->parent]->clone());
+        CString at;
+        if (!bindActor(dropped.get(), name, lastDropped->place) || bindChannelNames(dropped.get(), channels, at, nullptr))
+            throw CException(RYVO_SOURCE_LOCATION + "A dropped extension binds otherwise when built again.");
+        noneLeft = whyChannelUnbound(dropped.get(), droppedAt);
+    }
+    prune(
+        extensions, maxNrBindings, [](const Extension &e) -> const ParetoQuantities & { return e.quantities; },
+        [](const Extension &e) { return e.name; }, noneLeft);
+
+    std::vector<unsigned int> uses(parents.size(), 0);
+    for (const Extension &e : extensions)
+        uses[e.parent]++;
+    std::vector<GraphBindings::iterator> owners;
+    for (auto g = partial.begin(); g != partial.end(); ++g)
+        owners.push_back(g);
+    GraphBindings kept;
+    for (const Extension &e : extensions)
+    {
+        std::unique_ptr<GraphBindingBase> c;
+        if (--uses[e.parent] == 0)
+            c = std::move(*owners[e.parent]);
+        else
+            c.reset(parents[e.parent]->clone());
+        CString at;
+        if (!bindActor(c.get(), name, e.place) || !bindChannelNames(c.get(), channels, at, nullptr))
+            throw CException(RYVO_SOURCE_LOCATION + "A kept extension does not bind when built again.");
+        c->getPlatformBinding()->setName(e.name);
+        c->getParetoQuantities() = e.quantities;
+        kept.push_back(std::move(c));
+    }
+    partial.swap(kept);
+}
+
+// After a step every other channel is either bound alike in all its
+// scenarios (binding it again changes nothing) or unbound with an actor on
+// no processor (it has no candidate yet); placing an actor changes that
+// only for the channels at the actor. A channel is bound otherwise only by
+// the starting mapping: those stay in `unsettled`.
+std::vector<TileBindingAlgoBase::ChannelsByName::const_iterator>
+TileBindingAlgoBase::channelsAfterPlacing(const CString &actorName, const std::set<CString> &unsettled) const
+{
+    std::vector<ChannelsByName::const_iterator> channels;
+    auto own = channelsOfActorName.find(actorName);
+    if (own != channelsOfActorName.end())
+        channels = own->second;
+    if (unsettled.empty())
+        return channels;
+    for (const CString &name : unsettled)
+        channels.push_back(channelsByName.find(name));
+    std::sort(channels.begin(), channels.end(),
+              [](ChannelsByName::const_iterator a, ChannelsByName::const_iterator b) { return a->first < b->first; });
+    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+    return channels;
+}
+
+void TileBindingAlgoBase::addUnsettledChannels(const GraphBindingBase *g, std::set<CString> &unsettled) const
+{
+    for (const auto &[name, channels] : channelsByName)
+        if (findChannelBinding(g, name) != nullptr && !channelBoundAlike(name, g))
+            unsettled.insert(name);
 }
 
 namespace
@@ -850,66 +1111,12 @@ ChannelBinding TileBindingAlgoBase::getChannelBinding(const GraphBindingBase *g,
 
 void TileBindingAlgoBase::removeDominatedBindings(GraphBindings &bindings)
 {
-    GraphBindings kept;
-    while (!bindings.empty())
-    {
-        std::unique_ptr<GraphBindingBase> b = std::move(bindings.front());
-        bindings.pop_front();
-        bool dominated = false;
-        for (auto k = kept.begin(); k != kept.end();)
-        {
-            if (b->dominates(**k))
-            {
-                k = kept.erase(k);
-                continue;
-            }
-            if ((*k)->dominates(*b))
-            {
-                dominated = true;
-                break;
-            }
-            ++k;
-        }
-        if (!dominated)
-            kept.push_back(std::move(b));
-    }
-    bindings.swap(kept);
+    keepUndominated(bindings, quantitiesOfBinding);
 }
 
 void TileBindingAlgoBase::selectDiverseBindings(GraphBindings &bindings, unsigned int maxNrBindings)
 {
-    if (bindings.size() <= maxNrBindings)
-        return;
-    std::map<CString, double> dist;
-    std::map<CString, GraphBindings::iterator> byName;
-    for (auto b = bindings.begin(); b != bindings.end(); ++b)
-    {
-        CString name = (*b)->getPlatformBinding()->getName();
-        dist[name] = std::numeric_limits<double>::infinity();
-        byName[name] = b;
-    }
-
-    GraphBindings chosenList;
-    while (chosenList.size() < maxNrBindings && !dist.empty())
-    {
-        // The largest distance; of equal ones the first name.
-        auto best = dist.begin();
-        for (auto d = dist.begin(); d != dist.end(); ++d)
-            if (d->second > best->second)
-                best = d;
-        GraphBindings::iterator chosen = byName.at(best->first);
-        const ParetoQuantities &q = (*chosen)->getParetoQuantities();
-        for (const auto &b : bindings)
-        {
-            double d = b->getParetoQuantities().distance(q);
-            double &current = dist[b->getPlatformBinding()->getName()];
-            if (d < current)
-                current = d;
-        }
-        dist.erase(best);
-        chosenList.splice(chosenList.end(), bindings, chosen);
-    }
-    bindings.swap(chosenList);
+    keepDiverse(bindings, maxNrBindings, quantitiesOfBinding, nameOfBinding);
 }
 
 void TileBindingAlgoBase::storeGraphBindings(const GraphBindings &bindings)

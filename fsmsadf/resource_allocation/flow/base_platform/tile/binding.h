@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "base/order/creation.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
@@ -126,8 +127,12 @@ protected:
     // Per actor name, the processors that can run every actor of the name,
     // in platform order; a name no processor serves has no entry.
     std::map<CString, std::list<Processor *>> processorsOfActor;
-    std::map<CString, std::list<Channel *>> channelsByName;
+    typedef std::map<CString, std::list<Channel *>> ChannelsByName;
+    ChannelsByName channelsByName;
     std::map<Channel *, ScenarioSet, CreationOrder<Channel>> scenariosOfChannel;
+    // Per actor name, the channel names with an actor of that name at one
+    // of their ends, in name order.
+    std::map<CString, std::vector<ChannelsByName::const_iterator>> channelsOfActorName;
 
     // The time-slice rules of the platform type, set by the platform
     // classes (none in the base): the binding asks them for the smallest
@@ -168,6 +173,32 @@ private:
     // fits with the buffer sizes and bandwidths it has now; warns once per
     // run for each that does not.
     bool pinnedPlacesFit(PlatformBinding &pb);
+    // The channel names whose binding may change after the actor name is
+    // placed: those at an actor of the name and those in `unsettled`, in
+    // name order.
+    std::vector<ChannelsByName::const_iterator>
+    channelsAfterPlacing(const CString &actorName, const std::set<CString> &unsettled) const;
+    // Binds the channel names in order; false at the first that cannot be
+    // bound, named in failedAt. With newlyBound, adds to it the names that
+    // were unbound in every scenario before and are bound now.
+    bool bindChannelNames(GraphBindingBase *g, const std::vector<ChannelsByName::const_iterator> &channels,
+                          CString &failedAt, std::vector<ChannelsByName::const_iterator> *newlyBound);
+    // One step of bindGraphToTiles: every partial binding extended with the
+    // places of the actor name, the channels bound, the extensions pruned.
+    // By copies: each extension is a clone, as extendPartialBindings makes.
+    void placeActorByCopies(const CString &name, const std::vector<ChannelsByName::const_iterator> &channels,
+                            GraphBindings &partial, unsigned int maxNrBindings,
+                            const std::optional<ActorBinding> &held, CString &noneLeft);
+    // In place: the same result with a clone only for a partial binding
+    // that more than one kept extension comes from. Only when no channel is
+    // bound in part by a starting mapping.
+    void placeActorInPlace(const CString &name, const std::vector<ChannelsByName::const_iterator> &channels,
+                           GraphBindings &partial, unsigned int maxNrBindings,
+                           const std::optional<ActorBinding> &held, CString &noneLeft);
+    // Adds the channel names that g binds in some scenario but not alike
+    // in all of them (a starting mapping that fixes part of a place).
+    void addUnsettledChannels(const GraphBindingBase *g, std::set<CString> &unsettled) const;
+
     // Why no extension of the partial bindings placed the actor name;
     // `held` is what the starting mapping gave it.
     CString whyNoPlace(const CString &actorName, const std::optional<ActorBinding> &held) const;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -573,6 +574,75 @@ TEST(TileBindingTest, CandidatesAreNamedAsOnePerProcessorAndMemory)
     {
         EXPECT_EQ(whole.tileOf(first, s, "p"), "left");
         EXPECT_EQ(whole.tileOf(first, s, "q"), "right");
+    }
+}
+
+TEST(TileBindingTest, BindsAsExtendingEveryCandidateByCopies)
+{
+    // After the first actor the binding tries each extension on its
+    // partial binding and builds only the kept ones. The reference takes
+    // the plain way: each extension a copy, every channel bound again,
+    // then the pruning. Both must keep the same candidates, bound alike,
+    // also when the island's places drop out and when two kept candidates
+    // come from one partial binding.
+    struct Case
+    {
+        const char *arch, *app;
+        unsigned int max;
+    } cases[] = {
+        {"alloc/arch-island.xml", "alloc/app-ring.xml", 1},
+        {"alloc/arch-island.xml", "alloc/app-ring.xml", 2},
+        {"alloc/arch-island.xml", "alloc/app-ring.xml", 3},
+        {"alloc/arch-island.xml", "flow/app.xml", 2},
+        {"flow/arch.xml", "alloc/app-ring.xml", 4},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::string(c.arch) + " " + c.app + " " + std::to_string(c.max));
+        Flow f(c.arch, false, c.app);
+        f.upToBandwidth();
+        GraphBindingBase::RepetitionVectors repetitions;
+        std::set<CString> channels;
+        for (Scenario *s : f.graph->getScenarios())
+        {
+            repetitions[s] = computeScenarioRepetitionVector(s->getScenarioGraph(), s);
+            for (const auto &ch : s->getScenarioGraph()->getChannels())
+                channels.insert(ch->getName());
+        }
+        GraphBindings expected;
+        expected.emplace_back(f.tiles.createGraphBinding(f.bindings.back().get()));
+        testing::internal::CaptureStderr();
+        for (const CString &name : f.tiles.computeActorBindingOrder())
+        {
+            f.tiles.extendPartialBindings(name, expected);
+            for (auto g = expected.begin(); g != expected.end();)
+            {
+                bool bound = true;
+                for (const CString &ch : channels)
+                    bound = bound && f.tiles.bindChannels(ch, g->get());
+                if (!bound)
+                {
+                    g = expected.erase(g);
+                    continue;
+                }
+                (*g)->computeParetoQuantities(repetitions, false);
+                ++g;
+            }
+            f.tiles.removeDominatedBindings(expected);
+            f.tiles.selectDiverseBindings(expected, c.max);
+        }
+        testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(expected.empty());
+
+        ASSERT_TRUE(f.bind(c.max));
+        ASSERT_EQ(f.bindings.size(), expected.size() + 1);
+        auto stored = std::next(f.bindings.begin());
+        for (const auto &g : expected)
+        {
+            EXPECT_EQ((*stored)->getName(), g->getPlatformBinding()->getName());
+            EXPECT_EQ(plattest::writeMapping(**stored), plattest::writeMapping(*g->getPlatformBinding()));
+            ++stored;
+        }
     }
 }
 
