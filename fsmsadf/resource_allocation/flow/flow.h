@@ -51,7 +51,9 @@ public:
     const PlatformBindings &getPlatformBindings() const { return platformBindings; }
 
     // The design element: application graph, architecture graph, mappings.
-    // readXML, writeXML, writeHtml and printState are defined in design.cc.
+    // readXML, writeXML and printState are defined in design.cc; writeHtml
+    // with the HTML output (fsmsadf/output/html/flow_html.cc), which builds
+    // on the flow, so that the flow does not depend on its pages.
     void readXML(CXmlNode *designNode);
     void writeXML(CXmlNode *designNode) const;
     // The HTML pages; `run` is what the pages of the run's applications
