@@ -80,7 +80,7 @@ public:
 
     std::ostream &print(std::ostream &out) const;
 
-    // Isolation and extraction; defined in isolate.cc.
+    // Isolation and extraction; defined in scenario_extraction.cc.
     bool hasIsolatedScenarios() const;
     void isolateScenarios();
     SDF::TimedSDFgraph *extractSDFgraph(Scenario *s) const;

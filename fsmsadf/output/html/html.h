@@ -22,7 +22,7 @@
 // same layout as one drawn already is a copy of it.
 //
 // Members are defined in html.cc (frame, names, header and footer, entry
-// page), dot.cc (drawings), application_page.cc, platform_page.cc and
+// page), drawings.cc, application_page.cc, platform_page.cc and
 // binding_pages.cc.
 #ifndef RYVO_FSMSADF_OUTPUT_HTML_HTML_H
 #define RYVO_FSMSADF_OUTPUT_HTML_HTML_H

@@ -19,7 +19,7 @@ public:
     // A candidate of this platform's class.
     GraphBindingBase *createGraphBinding(PlatformBinding *binding) override;
     // Flow state 7 and the throughput check of a binding; defined in
-    // schedules.cc.
+    // time_slice_allocation.cc.
     bool constructTileSchedules(unsigned int maxNrBindings) override;
     double analyzeThroughput(PlatformBinding *binding) override;
 };
