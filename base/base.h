@@ -1,3 +1,5 @@
+// base: the foundation: strings, errors, logging, timing, temp files, XML, fractions, max-plus, state machines.
+//
 // The foundation library in one include.
 #ifndef RYVO_BASE_BASE_H
 #define RYVO_BASE_BASE_H

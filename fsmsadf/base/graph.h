@@ -1,3 +1,5 @@
+// fsmsadf/base: the application model, and scenario isolation and extraction (scenario_extraction.cc).
+//
 // Graph: the application graph, root of the application model. It owns its
 // default scenario ("_default_", never in the set), its scenarios, its
 // scenario graphs and its scenario FSM, and holds the throughput

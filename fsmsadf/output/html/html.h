@@ -1,3 +1,5 @@
+// fsmsadf/output/html: the HTML pages of a design and their pictures, drawn by graphviz dot (drawings.cc).
+//
 // HtmlOutput: writes the design of a flow as linked XHTML pages (the
 // application graph, the platform graph, the summary of the platform
 // bindings and one page per binding) with pictures and client-side image

@@ -1,3 +1,5 @@
+// fsmsadf/resource_allocation/flow: the flow driver (states, step prompt, design) and the allocation algorithms.
+//
 // RyvoFlowBase: the flow of one application. It owns the application graph,
 // the platform graph and the list of platform bindings read from the design
 // element, and runs the flow as a state machine over the two algorithm

@@ -1,3 +1,5 @@
+// fsmsadf/resource_allocation/flow/varnel_platform: the Varnel type's memory dimensioning, tile binding, time slices.
+//
 // TileBindingAlgoVarnelPlatform: the tile binding for the Varnel platform type.
 // Its schedule construction walks down from the largest TDMA slice in steps of one slot plus one context switch;
 // its throughput check models the binding on a binding-aware graph of the

@@ -1,3 +1,5 @@
+// fsmsadf/resource_allocation/flow/virtual_platform: the Virtual type's memory dimensioning, tile binding, time slices.
+//
 // TileBindingAlgoVirtualPlatform: the tile binding for the Virtual platform type.
 // Its schedule construction bisects between the smallest and the largest TDMA slice;
 // its throughput check models the binding on a binding-aware graph of the
