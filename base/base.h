@@ -1,3 +1,5 @@
+// base: the foundation: strings, errors, logging, timing, temp files, XML, fractions, max-plus, state machines.
+//
 // The foundation library in one include. The classes and the functions
 // that the models and the flow are written against (CString, CException,
 // the XML layer, the log, gcd and lcm, the CPU timer) are global; the

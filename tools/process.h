@@ -1,3 +1,5 @@
+// tools: the program frame: entry point, options and settings (settings.h), per-application driver, result files.
+//
 // The per-application driver: loads the documents named in the global
 // settings and runs one flow per application, handing the resources each
 // application's result uses on to the next application.

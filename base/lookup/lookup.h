@@ -1,3 +1,5 @@
+// base/lookup: finding model objects in their owners' lists, by scan (here) or by name index (named_list.h).
+//
 // Lookups by name and id over an owner's list of children (a vector of
 // unique_ptr), shared by the SDF and the application and platform models.
 // The first match wins. Lists that grow with the size of a graph keep a

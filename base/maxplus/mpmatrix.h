@@ -1,3 +1,5 @@
+// base/maxplus: max-plus algebra: time values with minus infinity (mptype.h), vectors and matrices.
+//
 // Max-plus vectors, square matrices and collections of equally long vectors.
 // A matrix stores its N x N entries row-major in one flat vector (entry
 // (r, c) at N * r + c); a new matrix holds MP_MINUSINFINITY everywhere.

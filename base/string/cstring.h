@@ -1,3 +1,5 @@
+// base/string: the string type of the system and range-checked numbers from documents (checked_number.h).
+//
 // CString: the string type of the whole system. A std::string with no data
 // of its own, number formatting constructors, base-0 number conversions and
 // a few text helpers (split, join, replace, tokenize, trim).

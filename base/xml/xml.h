@@ -1,3 +1,5 @@
+// base/xml: the XML layer over libxml2: handles, loading (load.h), schema validation (schema.h), writing.
+//
 // The XML layer: handle classes over libxml2 documents and nodes, and the
 // free functions that every model reader and writer uses.
 //

@@ -1,3 +1,5 @@
+// fsmsadf/base: the application model, and scenario isolation and extraction (scenario_extraction.cc).
+//
 // Graph: the application graph, root of the application model. It owns its
 // default scenario ("_default_", never in the set), its scenarios, its
 // scenario graphs and its scenario FSM, and holds the throughput
@@ -80,7 +82,7 @@ public:
 
     std::ostream &print(std::ostream &out) const;
 
-    // Isolation and extraction; defined in isolate.cc.
+    // Isolation and extraction; defined in scenario_extraction.cc.
     bool hasIsolatedScenarios() const;
     void isolateScenarios();
     SDF::TimedSDFgraph *extractSDFgraph(Scenario *s) const;

@@ -93,7 +93,7 @@ public:
 
     std::ostream &print(std::ostream &out) const;
 
-    // Isolation and extraction; defined in isolate.cc.
+    // Isolation and extraction; defined in scenario_extraction.cc.
     void isolateScenario(Scenario *s);
     SDF::TimedSDFgraph *extractSDFgraph(Scenario *s) const;
 

@@ -1,3 +1,5 @@
+// sdf/base: the SDF model and its XML; the timed model in timed/, graph algorithms in algo/.
+//
 // SDFgraph: an SDF graph that owns its actors and channels, each list in
 // creation order with a name index beside it (CNamedList), so that lookups
 // by name take constant time. The factories give a new actor or channel its position in

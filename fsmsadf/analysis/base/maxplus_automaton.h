@@ -1,3 +1,5 @@
+// fsmsadf/analysis/base: scenario repetition vectors, scenario FSMs, throughput by max-plus automaton.
+//
 // Throughput of an FSM-SADF application graph through its max-plus
 // automaton: per scenario the max-plus matrix of one iteration over the
 // graph's persistent tokens, the minimal scenario FSM, the automaton whose

@@ -1,3 +1,5 @@
+// fsmsadf/output/html: the HTML pages of a design and their pictures, drawn by graphviz dot (drawings.cc).
+//
 // HtmlOutput: writes the design of a flow as linked XHTML pages (the
 // application graph, the platform graph, the summary of the platform
 // bindings and one page per binding) with pictures and client-side image
@@ -22,7 +24,7 @@
 // same layout as one drawn already is a copy of it.
 //
 // Members are defined in html.cc (frame, names, header and footer, entry
-// page), dot.cc (drawings), application_page.cc, platform_page.cc and
+// page), drawings.cc, application_page.cc, platform_page.cc and
 // binding_pages.cc.
 #ifndef RYVO_FSMSADF_OUTPUT_HTML_HTML_H
 #define RYVO_FSMSADF_OUTPUT_HTML_HTML_H

@@ -7,7 +7,6 @@
 #include "base/exception/exception.h"
 #include "base/xml/xml.h"
 #include "fsmsadf/base/xml_util.h"
-#include "fsmsadf/output/html/html.h"
 #include "fsmsadf/resource_allocation/flow/flow.h"
 
 namespace FSMSADF
@@ -61,14 +60,6 @@ void RyvoFlowBase::printState(std::ostream &out) const
     COutputDocument(out, doc.get());
     // Whoever reads the state has all of it before the tree is freed.
     out.flush();
-}
-
-void RyvoFlowBase::writeHtml(const CString &directory, HtmlRun *run)
-{
-    HtmlOutput html;
-    html.setOutputDirectory(directory);
-    html.setRun(run);
-    html.writeAll(*this);
 }
 
 } // namespace FSMSADF

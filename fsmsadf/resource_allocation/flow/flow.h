@@ -1,3 +1,5 @@
+// fsmsadf/resource_allocation/flow: the flow driver (states, step prompt, design) and the allocation algorithms.
+//
 // RyvoFlowBase: the flow of one application. It owns the application graph,
 // the platform graph and the list of platform bindings read from the design
 // element, and runs the flow as a state machine over the two algorithm
@@ -51,7 +53,9 @@ public:
     const PlatformBindings &getPlatformBindings() const { return platformBindings; }
 
     // The design element: application graph, architecture graph, mappings.
-    // readXML, writeXML, writeHtml and printState are defined in design.cc.
+    // readXML, writeXML and printState are defined in design.cc; writeHtml
+    // with the HTML output (fsmsadf/output/html/flow_html.cc), which builds
+    // on the flow, so that the flow does not depend on its pages.
     void readXML(CXmlNode *designNode);
     void writeXML(CXmlNode *designNode) const;
     // The HTML pages; `run` is what the pages of the run's applications

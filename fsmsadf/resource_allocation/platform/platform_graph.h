@@ -1,3 +1,5 @@
+// fsmsadf/resource_allocation/platform: the platform graph and bindings, with TDMA time slices and constraints.
+//
 // PlatformGraph: the architecture onto which an application is mapped. It
 // owns its tiles and the connections between their network interfaces.
 //

@@ -1,3 +1,5 @@
+// sdf/analysis/buffersizing: buffer sizing: the storage/throughput trade-off of a timed SDF graph.
+//
 // SDFstateSpaceBufferAnalysis: the trade-off between the storage that the
 // channels of a timed SDF graph get and the throughput the graph reaches.
 // Starting from a lower bound per channel, distributions are evaluated by

@@ -1,3 +1,5 @@
+// sdf/analysis/maxplus: max-plus state-space exploration: iteration matrices and their HSDF graph.
+//
 // Max-plus state-space exploration of a timed SDF graph, iteration by
 // iteration: one iteration fires every actor as often as its entry of the
 // repetition vector, choosing actors in cyclic list order.

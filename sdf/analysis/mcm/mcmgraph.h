@@ -1,3 +1,5 @@
+// sdf/analysis/mcm: maximum cycle mean of HSDF graphs: the weighted graph, Karp's and Howard's algorithms.
+//
 // MCMgraph: the weighted directed graph on which maximum cycle means are
 // computed, its reductions (dominated edges, strongly connected parts,
 // renumbering) and its construction from a homogeneous timed SDF graph.

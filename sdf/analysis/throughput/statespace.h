@@ -1,3 +1,5 @@
+// sdf/analysis/throughput: throughput by self-timed state-space execution, on the engine buffer sizing shares.
+//
 // SDFstateSpaceThroughputAnalysis: the throughput of a timed SDF graph
 // (graph iterations per time unit) in self-timed execution with unbounded
 // channels and unlimited auto-concurrency, found by executing the state

@@ -1,3 +1,5 @@
+// sdf/base/algo: algorithms on SDF graphs: repetition vectors, strongly connected components, DFS.
+//
 // Repetition vectors: how often each actor fires in one iteration, found
 // by propagating exact rate fractions from the first actor of every
 // connected part. The vector is indexed by actor id; an inconsistent graph

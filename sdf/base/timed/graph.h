@@ -1,3 +1,5 @@
+// sdf/base/timed: the timed SDF model: execution times, storage and token sizes, throughput constraint.
+//
 // TimedSDFgraph: an SDF graph whose factories create timed actors and
 // timed channels, with a throughput constraint.
 #ifndef RYVO_SDF_BASE_TIMED_GRAPH_H

@@ -1,3 +1,5 @@
+// fsmsadf/resource_allocation/flow/base_platform: binding-aware graph, bandwidth raise, time slices per tile.
+//
 // BindingAwareGraphBase: a deep copy of an application graph into which one
 // platform binding is modelled with extra actors and channels, so that a
 // throughput analysis of the copy sees the binding: TDMA response times and

@@ -1,9 +1,9 @@
 // TileBindingAlgoVirtualPlatform: candidates of the platform's class; the schedule
-// construction and the throughput check are in schedules.cc.
+// construction and the throughput check are in time_slice_allocation.cc.
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
 
 #include "fsmsadf/resource_allocation/flow/virtual_platform/graph_binding.h"
-#include "fsmsadf/resource_allocation/flow/virtual_platform/schedules.h"
+#include "fsmsadf/resource_allocation/flow/virtual_platform/time_slice_allocation.h"
 
 namespace FSMSADF
 {

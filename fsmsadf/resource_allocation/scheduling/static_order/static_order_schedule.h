@@ -1,3 +1,5 @@
+// fsmsadf/resource_allocation/scheduling/static_order: static-order schedules and their construction.
+//
 // StaticOrderSchedule: the cyclic firing order of the actors bound to one
 // processor in one scenario. A transient part runs once; the periodic part
 // (the entries from startOfPeriodicRegime to the last) then repeats for

@@ -12,7 +12,7 @@
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/binding.h"
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/memory_dim.h"
-#include "fsmsadf/resource_allocation/flow/base_platform/tile_schedules.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/time_slice_allocation.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/memory_dim.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"

@@ -140,4 +140,12 @@ NetworkInterfaceBinding *niBinding(const PlatformBinding &b, const char *tile)
     return tileBinding(b, tile)->getNetworkInterfaceBindings().front().get();
 }
 
+std::string scheduleText(const StaticOrderSchedule &s)
+{
+    std::string text;
+    for (const auto &e : s)
+        text += e.getActor()->getName();
+    return text + "@" + std::to_string(s.getStartOfPeriodicRegime());
+}
+
 } // namespace plattest

@@ -66,6 +66,10 @@ FSMSADF::TileBinding *tileBinding(const FSMSADF::PlatformBinding &b, const char 
 FSMSADF::ProcessorBinding *processorBinding(const FSMSADF::PlatformBinding &b, const char *tile);
 FSMSADF::NetworkInterfaceBinding *niBinding(const FSMSADF::PlatformBinding &b, const char *tile);
 
+// A schedule as the names of its actors, "@" and the start of its periodic
+// regime ("ab@0").
+std::string scheduleText(const FSMSADF::StaticOrderSchedule &s);
+
 } // namespace plattest
 
 #endif

@@ -12,121 +12,16 @@
 #include "base/exception/exception.h"
 #include "fsmsadf/analysis/base/maxplus_automaton.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
-#include "fsmsadf/resource_allocation/flow/base_platform/binding_aware_graph.h"
 #include "fsmsadf/transform/model-static-order/hsdf-bambha.h"
 #include "tests/fsmsadf/base/app_test_util.h"
-#include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
+#include "tests/fsmsadf/transform/model-static-order/hsdf_test_util.h"
 
 using namespace FSMSADF;
-using apptest::appDocument;
-using apptest::readGraphString;
 using testutil::errorOf;
+using namespace hsdftest;
 
 namespace
 {
-
-// One scenario "s" of scenario graph "g": A --c--> B with the rates and
-// initial tokens given, and optionally C --d--> A (C produces `cRate`, A
-// consumes 1 token per firing of A), so that A fires cRate times.
-std::unique_ptr<Graph> chain(unsigned p, unsigned q, unsigned tokens, unsigned cRate = 0)
-{
-    std::string actors = "<actor name='A' type='TA'><port name='P' type='out' rate='" + std::to_string(p) + "'/>" +
-                         (cRate ? "<port name='R' type='in' rate='1'/>" : "") + "</actor>" +
-                         "<actor name='B' type='TB'><port name='Q' type='in' rate='" + std::to_string(q) +
-                         "'/></actor>";
-    std::string channels = "<channel name='c' srcActor='A' srcPort='P' dstActor='B' dstPort='Q' initialTokens='" +
-                           std::to_string(tokens) + "'/>";
-    std::string props;
-    if (cRate)
-    {
-        actors += "<actor name='C' type='TC'><port name='S' type='out' rate='" + std::to_string(cRate) +
-                  "'/></actor>";
-        channels += "<channel name='d' srcActor='C' srcPort='S' dstActor='A' dstPort='R'/>";
-    }
-    return readGraphString(appDocument("<applicationGraph name='app'><fsmsadf><scenariograph name='g' type='t'>" +
-                                       actors + channels +
-                                       "</scenariograph></fsmsadf><fsmsadfProperties><defaultProperties>"
-                                       "<channelProperties channel='c'><tokenSize sz='4'/></channelProperties>"
-                                       "</defaultProperties><scenarios><scenario name='s' graph='g'/></scenarios>"
-                                       "</fsmsadfProperties><fsm initialstate='q'><state name='q' scenario='s'>"
-                                       "<transition destination='q'/></state></fsm></applicationGraph>"));
-}
-
-const char *const twoProcessors =
-    "<ryvo type='fsmsadf'><architectureGraph name='arch'><tile name='t'>"
-    "<processor name='p0' type='x'><arbitration type='TDMA' wheelsize='10' contextSwitchOverhead='0' slotLength='1' preemptive='true'/></processor>"
-    "<processor name='p1' type='x'><arbitration type='TDMA' wheelsize='10' contextSwitchOverhead='0' slotLength='1' preemptive='true'/></processor>"
-    "<memory name='m' size='100' type='data'/>"
-    "<networkInterface name='ni' nrInConnections='1' nrOutConnections='1' inBandwidth='1' outBandwidth='1'/>"
-    "</tile></architectureGraph></ryvo>";
-
-// The channels of a scenario graph as "src.port->dst.port/tokens".
-std::vector<std::string> edges(const ScenarioGraph *h)
-{
-    std::vector<std::string> out;
-    for (const auto &c : h->getChannels())
-        out.push_back(c->getName() + ":" + c->getSrcActor()->getName() + "." + c->getSrcPort()->getName() + "->" +
-                      c->getDstActor()->getName() + "." + c->getDstPort()->getName() + "/" +
-                      CString(c->getInitialTokens()));
-    return out;
-}
-
-std::vector<std::string> actorNames(const ScenarioGraph *h)
-{
-    std::vector<std::string> out;
-    for (const auto &a : h->getActors())
-        out.push_back(a->getName());
-    return out;
-}
-
-// Schedule entries as actor names.
-std::vector<std::string> entryNames(const StaticOrderSchedule &s)
-{
-    std::vector<std::string> out;
-    for (const auto &e : s)
-        out.push_back(e.getActor()->getName());
-    return out;
-}
-
-StaticOrderSchedule scheduleOf(const ScenarioGraph *sg, const std::vector<std::string> &names, int start = 0)
-{
-    StaticOrderSchedule s;
-    for (const std::string &n : names)
-        s.appendActor(sg->getActor(n));
-    s.setStartOfPeriodicRegime(start);
-    return s;
-}
-
-// An application, the two-processor platform and a binding over both.
-std::unique_ptr<PlatformGraph> readTwoProcessors()
-{
-    std::unique_ptr<PlatformGraph> arch;
-    const std::string error = errorOf([&] { arch = plattest::readArchString(twoProcessors); });
-    EXPECT_EQ(error, "");
-    return arch;
-}
-
-struct Bound
-{
-    explicit Bound(std::unique_ptr<Graph> graph)
-        : app(std::move(graph)), arch(readTwoProcessors()),
-          binding(new PlatformBinding(GraphComponent(nullptr, 0, "b"), arch.get(), app.get(), true))
-    {
-    }
-    Scenario *s() const { return app->getScenario("s"); }
-    ProcessorBinding *processor(unsigned i) const
-    {
-        return binding->getTileBindings()[0]->getProcessorBindings()[i].get();
-    }
-    void schedule(unsigned i, const std::vector<std::string> &names, int start = 0)
-    {
-        processor(i)->setStaticOrderSchedule(s(), scheduleOf(s()->getScenarioGraph(), names, start));
-    }
-
-    std::unique_ptr<Graph> app;
-    std::unique_ptr<PlatformGraph> arch;
-    std::unique_ptr<PlatformBinding> binding;
-};
 
 TEST(HsdfConversion, NamesPortsIdsAndTokensOfTheExpansion)
 {
@@ -294,23 +189,6 @@ TEST(HsdfConversion, GraphWithStaticOrderIsANewCopy)
                              "d_1:C_0.S_1->A_1.R_1/0", "_ch4:A_0._p2->B_0._p1/0", "_ch5:B_0._p2->A_1._p2/0",
                              "_ch6:A_1._p3->B_1._p1/0", "t.p0-order:B_1._p2->A_0._p3/1",
                              "t.p1-order:C_0._p2->C_0._p3/1"}));
-}
-
-TEST(HsdfConversion, BindingAwareGraphModelsTheSchedulesOfItsBinding)
-{
-    Bound b(chain(1, 1, 0, 2));
-    b.schedule(0, {"A", "B", "A", "B"});
-    b.schedule(1, {"C"});
-    BindingAwareGraphBase bag(b.binding.get());
-    bag.modelStaticOrderSchedules();
-
-    const ScenarioGraph *sg = bag.getScenario("s")->getScenarioGraph();
-    EXPECT_EQ(actorNames(sg), (std::vector<std::string>{"A_0", "A_1", "B_0", "B_1", "C_0"}));
-    const std::vector<std::string> all = edges(sg);
-    EXPECT_EQ(std::vector<std::string>(all.begin() + 4, all.end()),
-              (std::vector<std::string>{"_ch4:A_0._p2->B_0._p1/0", "_ch5:B_0._p2->A_1._p2/0",
-                                        "_ch6:A_1._p3->B_1._p1/0", "t.p0-order:B_1._p2->A_0._p3/1",
-                                        "t.p1-order:C_0._p2->C_0._p3/1"}));
 }
 
 TEST(HsdfConversion, ErrorsOfTheTransformation)

@@ -15,7 +15,7 @@
 #include "base/exception/exception.h"
 #include "base/log/log.h"
 #include "fsmsadf/base/scenario.h"
-#include "fsmsadf/resource_allocation/flow/base_platform/tile_schedules.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/time_slice_allocation.h"
 
 namespace FSMSADF
 {

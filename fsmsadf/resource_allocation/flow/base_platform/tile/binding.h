@@ -1,3 +1,5 @@
+// fsmsadf/resource_allocation/flow/base_platform/tile: tile binding, graph bindings, memory dimensioning.
+//
 // TileBindingAlgoBase: the tile-binding algorithm object of a flow (flow
 // states 4 to 7): bandwidth and delay constraints, the binding of actors
 // and channels to tiles, and the schedules per tile, whose throughput check

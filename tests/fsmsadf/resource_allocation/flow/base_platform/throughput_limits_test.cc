@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
-#include "fsmsadf/resource_allocation/flow/varnel_platform/schedules.h"
+#include "fsmsadf/resource_allocation/flow/varnel_platform/time_slice_allocation.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
-#include "fsmsadf/resource_allocation/flow/virtual_platform/schedules.h"
+#include "fsmsadf/resource_allocation/flow/virtual_platform/time_slice_allocation.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 #include "tests/test_util.h"

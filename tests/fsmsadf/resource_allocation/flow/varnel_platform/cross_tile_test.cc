@@ -11,7 +11,7 @@
 #include "fsmsadf/analysis/base/repetition_vector.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/binding_aware_graph/binding_aware_graph.h"
-#include "fsmsadf/resource_allocation/flow/varnel_platform/schedules.h"
+#include "fsmsadf/resource_allocation/flow/varnel_platform/time_slice_allocation.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding_aware_graph/binding_aware_graph.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"

@@ -18,7 +18,7 @@
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/binding_aware_graph/binding_aware_graph.h"
 #include "fsmsadf/resource_allocation/flow/virtual_platform/graph_binding.h"
-#include "fsmsadf/resource_allocation/flow/virtual_platform/schedules.h"
+#include "fsmsadf/resource_allocation/flow/virtual_platform/time_slice_allocation.h"
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/flow/throughput_check.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"

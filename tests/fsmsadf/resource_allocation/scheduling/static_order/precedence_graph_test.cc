@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "fsmsadf/resource_allocation/flow/virtual_platform/binding_aware_graph/binding_aware_graph.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/construct_schedules.h"
 #include "fsmsadf/resource_allocation/scheduling/static_order/precedence_graph.h"
 #include "tests/fsmsadf/base/app_test_util.h"
@@ -15,6 +14,7 @@
 
 using namespace FSMSADF;
 using apptest::errorOf;
+using plattest::scheduleText;
 
 namespace
 {
@@ -59,14 +59,6 @@ std::string names(const PrecedenceGraph::Nodes &nodes)
     for (const PrecedenceGraph::Node *n : nodes)
         text += (text.empty() ? "" : " ") + n->getActor()->getName() + CString(n->getFiringIndex());
     return text;
-}
-
-std::string scheduleText(const StaticOrderSchedule &s)
-{
-    std::string text;
-    for (const auto &e : s)
-        text += e.getActor()->getName();
-    return text + "@" + std::to_string(s.getStartOfPeriodicRegime());
 }
 
 } // namespace
@@ -262,22 +254,4 @@ TEST(StaticOrderSchedules, FiringsGoToTheProcessorOfTheirActor)
     // Without originals nothing is scheduled.
     constructStaticOrderSchedules(&pb, &m.g, [](const Actor *) { return nullptr; });
     EXPECT_EQ(scheduleText(p0->getStaticOrderSchedule(m.s1)), "@-1");
-}
-
-TEST(StaticOrderSchedules, OnAnUnmodelledBindingAwareCopy)
-{
-    plattest::TwoTileModel model;
-    auto binding = model.readMappingFile(testutil::dataPath("platform/mapping-full.xml"));
-    BindingAwareGraphVirtualPlatform copy(binding.get());
-    constructStaticOrderSchedules(binding.get(), &copy, [&](const Actor *x) { return copy.getOriginalActor(x); });
-    // s1: a on p0, b on p1; s2: both on p0, a first (b waits for it).
-    Scenario *s1 = model.scenario("s1");
-    Scenario *s2 = model.scenario("s2");
-    ProcessorBinding *p0 = plattest::processorBinding(*binding, "t0");
-    ProcessorBinding *p1 = plattest::processorBinding(*binding, "t1");
-    EXPECT_EQ(scheduleText(p0->getStaticOrderSchedule(s1)), "a@0");
-    EXPECT_EQ(scheduleText(p1->getStaticOrderSchedule(s1)), "b@0");
-    EXPECT_EQ(scheduleText(p0->getStaticOrderSchedule(s2)), "ab@0");
-    EXPECT_EQ(scheduleText(p1->getStaticOrderSchedule(s2)), "@-1");
-    EXPECT_EQ(p0->getStaticOrderSchedule(s2).front().getActor(), model.actor("s2", "a"));
 }

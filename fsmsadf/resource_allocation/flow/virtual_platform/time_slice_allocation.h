@@ -1,12 +1,12 @@
 // The rules of the Virtual platform type's time-slice search: the smallest
 // slice is one unit (preemptive) or the whole execution (non-preemptive)
 // after a context switch, and the search bisects every interval.
-// Defined in schedules.cc, with the platform's constructTileSchedules and
+// Defined in time_slice_allocation.cc, with the platform's constructTileSchedules and
 // analyzeThroughput.
-#ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VIRTUAL_PLATFORM_SCHEDULES_H
-#define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VIRTUAL_PLATFORM_SCHEDULES_H
+#ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VIRTUAL_PLATFORM_TIME_SLICE_ALLOCATION_H
+#define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VIRTUAL_PLATFORM_TIME_SLICE_ALLOCATION_H
 
-#include "fsmsadf/resource_allocation/flow/base_platform/tile_schedules.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/time_slice_allocation.h"
 
 namespace FSMSADF
 {

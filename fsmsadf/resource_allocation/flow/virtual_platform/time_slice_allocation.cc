@@ -3,7 +3,7 @@
 // its search. The search bisects every processor's interval at once: a met
 // try moves the maximum down to the tried slice, a missed one the minimum
 // up to it.
-#include "fsmsadf/resource_allocation/flow/virtual_platform/schedules.h"
+#include "fsmsadf/resource_allocation/flow/virtual_platform/time_slice_allocation.h"
 
 #include <climits>
 #include <cstdint>

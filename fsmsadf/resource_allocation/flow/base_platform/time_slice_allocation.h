@@ -11,8 +11,8 @@
 // the search ends when its next try would use the same slices as the last,
 // so the search always ends. Every try gets static-order schedules of its
 // own: they follow the response times of its slices and the buffers.
-#ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_TILE_SCHEDULES_H
-#define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_TILE_SCHEDULES_H
+#ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_TIME_SLICE_ALLOCATION_H
+#define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_BASE_PLATFORM_TIME_SLICE_ALLOCATION_H
 
 #include <memory>
 

@@ -2,12 +2,12 @@
 // slice is one slot with its context switch (preemptive) or as many as the
 // whole execution needs (non-preemptive), and the search walks down from
 // the largest slice one slot and context switch per step.
-// Defined in schedules.cc, with the platform's constructTileSchedules and
+// Defined in time_slice_allocation.cc, with the platform's constructTileSchedules and
 // analyzeThroughput.
-#ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VARNEL_PLATFORM_SCHEDULES_H
-#define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VARNEL_PLATFORM_SCHEDULES_H
+#ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VARNEL_PLATFORM_TIME_SLICE_ALLOCATION_H
+#define RYVO_FSMSADF_RESOURCE_ALLOCATION_FLOW_VARNEL_PLATFORM_TIME_SLICE_ALLOCATION_H
 
-#include "fsmsadf/resource_allocation/flow/base_platform/tile_schedules.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/time_slice_allocation.h"
 
 namespace FSMSADF
 {

@@ -3,7 +3,7 @@
 // search. The search walks down from the largest slices of all processors
 // at once, one slot plus its context switch per step, until a try misses
 // the constraint or the next slice would leave the interval.
-#include "fsmsadf/resource_allocation/flow/varnel_platform/schedules.h"
+#include "fsmsadf/resource_allocation/flow/varnel_platform/time_slice_allocation.h"
 
 #include <climits>
 #include <cmath>

@@ -2,7 +2,7 @@
 // binding. The search works on all processors at once; per candidate it
 // keeps a work list (first in, first out) of tries and a found list of the
 // tries that met the constraint, named by one counter over the whole call.
-#include "fsmsadf/resource_allocation/flow/base_platform/tile_schedules.h"
+#include "fsmsadf/resource_allocation/flow/base_platform/time_slice_allocation.h"
 
 #include <algorithm>
 #include <climits>
