@@ -20,16 +20,26 @@ namespace SDF
 {
 
 // Builds one encoding in a buffer that keeps its capacity between states.
-// A number takes at most 10 bytes; the room for it is made before it is
-// written, so the bytes go straight into the buffer.
+// A number takes at most 10 bytes; the room for it (or for several) is made
+// before it is written, so the bytes go straight into the buffer.
 class StateEncoder
 {
 public:
     void clear() { used = 0; }
+    // Makes room for `count` more numbers, so that putReserved() can write
+    // them without a check each.
+    void reserve(size_t count)
+    {
+        if (buffer.size() < used + 10 * count)
+            buffer.resize(2 * (used + 10 * count));
+    }
     void put(uint64_t value)
     {
-        if (buffer.size() < used + 10)
-            buffer.resize(2 * (used + 10));
+        reserve(1);
+        putReserved(value);
+    }
+    void putReserved(uint64_t value)
+    {
         char *out = buffer.data() + used;
         while (value >= 0x80)
         {
