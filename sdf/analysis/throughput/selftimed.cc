@@ -43,10 +43,20 @@ std::ostream &SelfTimedState::print(std::ostream &out) const
     return out;
 }
 
-void SelfTimedExecution::FiringQueue::compact()
+void SelfTimedExecution::FiringQueue::makeRoom()
 {
-    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(head));
-    head = 0;
+    if (head > 0)
+    {
+        std::copy(runs.begin() + head, runs.begin() + tail, runs.begin());
+        tail -= head;
+        head = 0;
+    }
+    if (tail == runs.size())
+    {
+        if (runs.size() >= std::numeric_limits<uint32_t>::max() / 2)
+            throw CException("An actor has more ongoing firings with distinct end times than the engine can hold.");
+        runs.resize(2 * runs.size() + 4);
+    }
 }
 
 SelfTimedExecution::PortLists SelfTimedExecution::makePortLists(const SelfTimedGraph &g, bool withSelfLoops)
@@ -399,13 +409,13 @@ void SelfTimedExecution::encodeState()
     encoder.put(now - lastStored);
     for (const FiringQueue &q : queues)
     {
-        const size_t runs = q.runs.size() - q.head;
-        encoder.reserve(1 + 2 * runs);
+        const uint32_t runs = q.size();
+        encoder.reserve(1 + 2 * size_t(runs));
         encoder.putReserved(runs);
-        for (size_t k = q.head; k < q.runs.size(); k++)
+        for (uint32_t k = 0; k < runs; k++)
         {
-            encoder.putReserved(q.runs[k].end - now);
-            encoder.putReserved(q.runs[k].count);
+            encoder.putReserved(q.at(k).end - now);
+            encoder.putReserved(q.at(k).count);
         }
     }
     encoder.reserve(encodedChannels.size());
@@ -590,8 +600,8 @@ SelfTimedState SelfTimedExecution::currentState() const
     for (uint32_t a = 0; a < graph.nrActors(); a++)
     {
         const FiringQueue &q = queues[a];
-        for (size_t k = q.head; k < q.runs.size(); k++)
-            s.actClk[a].insert(s.actClk[a].end(), q.runs[k].count, static_cast<uint32_t>(q.runs[k].end - now));
+        for (uint32_t k = 0; k < q.size(); k++)
+            s.actClk[a].insert(s.actClk[a].end(), q.at(k).count, static_cast<uint32_t>(q.at(k).end - now));
     }
     s.ch = ch;
     if (bounded)
@@ -601,8 +611,8 @@ SelfTimedState SelfTimedExecution::currentState() const
         {
             uint64_t running = 0;
             const FiringQueue &q = queues[graph.srcActor[c]];
-            for (size_t k = q.head; k < q.runs.size(); k++)
-                running += q.runs[k].count;
+            for (uint32_t k = 0; k < q.size(); k++)
+                running += q.at(k).count;
             s.ch[c] = graph.initialTokens[c] - running * graph.srcRate[c];
         }
     s.glbClk = now - lastStored;

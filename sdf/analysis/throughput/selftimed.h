@@ -89,31 +89,38 @@ private:
         uint64_t end;
         uint64_t count;
     };
-    // The ongoing firings of one actor: runs with increasing end times.
+    // The ongoing firings of one actor: runs[head .. tail) with increasing
+    // end times. The storage keeps its size: an emptied queue starts again
+    // at its first slot, and a full one moves its runs to the front before
+    // it grows, so it holds at most twice the runs ever pending at once.
     struct FiringQueue
     {
         std::vector<Run> runs;
-        size_t head = 0;
-        bool empty() const { return head == runs.size(); }
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        bool empty() const { return head == tail; }
+        uint32_t size() const { return tail - head; }
         Run &front() { return runs[head]; }
         const Run &front() const { return runs[head]; }
+        const Run &at(uint32_t k) const { return runs[head + k]; }
         void push(uint64_t end, uint64_t count)
         {
-            if (!empty() && runs.back().end == end)
-                runs.back().count += count;
-            else
-                runs.push_back(Run{end, count});
+            if (head != tail && runs[tail - 1].end == end)
+            {
+                runs[tail - 1].count += count;
+                return;
+            }
+            if (tail == runs.size())
+                makeRoom();
+            runs[tail++] = Run{end, count};
         }
         void pop()
         {
-            head++;
-            if (head == runs.size())
+            if (++head == tail)
                 clear();
-            else if (head >= 32 && head * 2 >= runs.size())
-                compact();
         }
-        void compact();
-        void clear() { runs.clear(); head = 0; }
+        void makeRoom();
+        void clear() { head = tail = 0; }
     };
 
     // A port as the end and start loops read it: its channel and rate and,
