@@ -139,8 +139,14 @@ void SelfTimedExecution::checkExecutable() const
 
 void SelfTimedExecution::reset()
 {
+    // Every queue keeps at least one slot: the state encoding reads the
+    // oldest slot of idle actors too.
     for (FiringQueue &q : queues)
+    {
         q.clear();
+        if (q.runs.empty())
+            q.runs.resize(4);
+    }
     ch.assign(graph.initialTokens.begin(), graph.initialTokens.end());
     sp.assign(bounded ? graph.nrChannels() : 0, 0);
     now = 0;
@@ -407,12 +413,22 @@ void SelfTimedExecution::encodeState()
     encoder.clear();
     // The time comes first: the store measures cycles by it.
     encoder.put(now - lastStored);
+    // Most actors have no run or one: the slot of the oldest run is written
+    // in either case (as zeros for an idle actor, whose slot holds an old
+    // run) and kept only when it holds a run, so whether an actor is idle
+    // decides no branch.
     for (const FiringQueue &q : queues)
     {
         const uint32_t runs = q.size();
-        encoder.reserve(1 + 2 * size_t(runs));
+        encoder.reserve(3 + 2 * size_t(runs));
         encoder.putReserved(runs);
-        for (uint32_t k = 0; k < runs; k++)
+        const uint64_t busy = -uint64_t(runs != 0);
+        const Run &oldest = q.runs[q.head];
+        const size_t withoutRun = encoder.size();
+        encoder.putReserved((oldest.end - now) & busy);
+        encoder.putReserved(oldest.count & busy);
+        encoder.keepIf(busy, withoutRun);
+        for (uint32_t k = 1; k < runs; k++)
         {
             encoder.putReserved(q.at(k).end - now);
             encoder.putReserved(q.at(k).count);

@@ -49,6 +49,11 @@ public:
         *out++ = static_cast<char>(value);
         used = static_cast<size_t>(out - buffer.data());
     }
+    // Bytes written so far, and a way back to such a mark: keepIf(0, mark)
+    // drops what was written since, keepIf(~0, mark) keeps it, without a
+    // branch.
+    size_t size() const { return used; }
+    void keepIf(uint64_t keepMask, size_t mark) { used = mark + ((used - mark) & keepMask); }
     std::string_view bytes() const { return std::string_view(buffer.data(), used); }
 
 private:
