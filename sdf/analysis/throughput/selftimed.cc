@@ -411,32 +411,40 @@ template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::s
 void SelfTimedExecution::encodeState()
 {
     encoder.clear();
+    // Room for the time, three numbers an actor (its number of runs and
+    // the oldest one) and the channels; more only for an actor with more
+    // than one run.
+    const size_t nrActors = queues.size();
+    char *out = encoder.room(1 + 3 * nrActors + encodedChannels.size());
     // The time comes first: the store measures cycles by it.
-    encoder.put(now - lastStored);
-    // Most actors have no run or one: the slot of the oldest run is written
-    // in either case (as zeros for an idle actor, whose slot holds an old
-    // run) and kept only when it holds a run, so whether an actor is idle
-    // decides no branch.
-    for (const FiringQueue &q : queues)
+    out = StateEncoder::write(out, now - lastStored);
+    for (size_t a = 0; a < nrActors; a++)
     {
+        const FiringQueue &q = queues[a];
         const uint32_t runs = q.size();
-        encoder.reserve(3 + 2 * size_t(runs));
-        encoder.putReserved(runs);
+        out = StateEncoder::write(out, runs);
+        // Most actors have no run or one, in no pattern from one actor to
+        // the next: the slot of the oldest run is written in either case
+        // (as zeros for an idle actor, whose slot holds an old run) and
+        // kept only when it holds a run, so no branch depends on it.
         const uint64_t busy = -uint64_t(runs != 0);
         const Run &oldest = q.runs[q.head];
-        const size_t withoutRun = encoder.size();
-        encoder.putReserved((oldest.end - now) & busy);
-        encoder.putReserved(oldest.count & busy);
-        encoder.keepIf(busy, withoutRun);
-        for (uint32_t k = 1; k < runs; k++)
+        char *withRun = StateEncoder::write(StateEncoder::write(out, (oldest.end - now) & busy), oldest.count & busy);
+        out += (withRun - out) & static_cast<std::ptrdiff_t>(busy);
+        if (runs > 1)
         {
-            encoder.putReserved(q.at(k).end - now);
-            encoder.putReserved(q.at(k).count);
+            encoder.commit(out);
+            out = encoder.room(2 * size_t(runs - 1) + 3 * (nrActors - a - 1) + encodedChannels.size());
+            for (uint32_t k = 1; k < runs; k++)
+            {
+                out = StateEncoder::write(out, q.at(k).end - now);
+                out = StateEncoder::write(out, q.at(k).count);
+            }
         }
     }
-    encoder.reserve(encodedChannels.size());
     for (uint32_t c : encodedChannels)
-        encoder.putReserved(ch[c]);
+        out = StateEncoder::write(out, ch[c]);
+    encoder.commit(out);
 }
 
 bool SelfTimedExecution::completeIteration(std::vector<bool> *dependencies)

@@ -20,40 +20,37 @@ namespace SDF
 {
 
 // Builds one encoding in a buffer that keeps its capacity between states.
-// A number takes at most 10 bytes; the room for it (or for several) is made
-// before it is written, so the bytes go straight into the buffer.
+// A number takes at most 10 bytes; room for several is made at once and
+// they are written through a cursor, so the bytes go straight into the
+// buffer without a check or a store of the length each.
 class StateEncoder
 {
 public:
     void clear() { used = 0; }
-    // Makes room for `count` more numbers, so that putReserved() can write
-    // them without a check each.
-    void reserve(size_t count)
+    // Makes room for `count` more numbers after those committed; returns
+    // where the next one goes.
+    char *room(size_t count)
     {
         if (buffer.size() < used + 10 * count)
             buffer.resize(2 * (used + 10 * count));
+        return buffer.data() + used;
     }
-    void put(uint64_t value)
+    // The numbers written up to `end` (from a pointer room() gave) belong to
+    // the encoding.
+    void commit(const char *end) { used = static_cast<size_t>(end - buffer.data()); }
+    // Writes value at out, which has room for it; returns the position
+    // after it.
+    static char *write(char *out, uint64_t value)
     {
-        reserve(1);
-        putReserved(value);
-    }
-    void putReserved(uint64_t value)
-    {
-        char *out = buffer.data() + used;
         while (value >= 0x80)
         {
             *out++ = static_cast<char>((value & 0x7f) | 0x80);
             value >>= 7;
         }
         *out++ = static_cast<char>(value);
-        used = static_cast<size_t>(out - buffer.data());
+        return out;
     }
-    // Bytes written so far, and a way back to such a mark: keepIf(0, mark)
-    // drops what was written since, keepIf(~0, mark) keeps it, without a
-    // branch.
-    size_t size() const { return used; }
-    void keepIf(uint64_t keepMask, size_t mark) { used = mark + ((used - mark) & keepMask); }
+    void put(uint64_t value) { commit(write(room(1), value)); }
     std::string_view bytes() const { return std::string_view(buffer.data(), used); }
 
 private:
