@@ -245,8 +245,8 @@ template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::e
 }
 
 template <bool Bounded>
-[[gnu::always_inline]] inline void SelfTimedExecution::release(const EndPort *port, uint32_t first, uint32_t last, uint64_t n, uint64_t *amount,
-                                 uint32_t *shortOf)
+[[gnu::always_inline]] inline void SelfTimedExecution::release(const EndPort *port, uint32_t first, uint32_t last,
+                                                               uint64_t n, uint64_t *amount, uint32_t *shortOf)
 {
     // A local count: the stores through shortOf could otherwise make the
     // compiler reload the member at every port.

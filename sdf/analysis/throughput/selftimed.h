@@ -147,7 +147,8 @@ private:
     };
     static PortLists makePortLists(const SelfTimedGraph &g, bool withSelfLoops);
 
-    template <bool Bounded> ThroughputRatio execute(const std::vector<unsigned> *sizes, std::vector<bool> *dependencies);
+    template <bool Bounded>
+    ThroughputRatio execute(const std::vector<unsigned> *sizes, std::vector<bool> *dependencies);
     void checkExecutable() const;
     void reset();
     // Ends the oldest run of firings of a due actor and queues its next
@@ -155,9 +156,10 @@ private:
     template <bool Bounded> void endOldestRun(uint32_t a);
     template <bool Bounded> void endFirings(uint32_t a, uint64_t n);
     // Adds n times the rate of each of the ports [first, last) to `amounts`
-    // of its channel; the actor at the channel's far end, which needs
-    // `need` of it for one firing, counts one short port less once the
-    // amount reaches that, and (bounded) is a candidate.
+    // of its channel; the actor at the channel's far end, which needs the
+    // port's `need` of it for one firing, counts one short port less (in
+    // `shortPorts`) once the amount reaches that, and (bounded) is a
+    // candidate.
     template <bool Bounded>
     void release(const EndPort *port, uint32_t first, uint32_t last, uint64_t n, uint64_t *amounts,
                  uint32_t *shortPorts);

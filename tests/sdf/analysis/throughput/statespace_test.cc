@@ -135,7 +135,8 @@ GraphTable randomRing(std::mt19937 &random, bool selfLoops)
             for (unsigned int k = random() % 4; k >= 2; k--)
             {
                 const unsigned int r = 1 + random() % 3;
-                table.channels.push_back(Channel{i, r, i, r, r - 1 + static_cast<unsigned int>(random() % (2 * r + 2))});
+                const unsigned int tokens = r - 1 + static_cast<unsigned int>(random() % (2 * r + 2));
+                table.channels.push_back(Channel{i, r, i, r, tokens});
             }
     return table;
 }
