@@ -1,20 +1,31 @@
-// EventQueue: the pending ends of firings of a self-timed execution, a
-// monotone radix queue on integer times. Times never run backwards: every
-// time pushed is at least the last time the queue moved to (the clock), so
-// an item is kept in the bucket of the highest bit in which its time
-// differs from the clock, and moving the clock to the smallest time only
-// spreads the items of one bucket over the lower ones. Each item moves down
-// at most 64 times, in practice a few, and no comparison of two items
-// decides a branch, which a binary heap does at every level.
+// EventQueue: the pending ends of firings of a self-timed execution, on
+// integer times that never run backwards: every time pushed is at least
+// the last time the queue moved to (the clock). Two layouts, chosen by
+// reset() from the largest step between the clock and a pushed time:
+//
+// - A calendar when that step is small (every execution time below
+//   maxCalendarWidth): one bucket per time modulo a power-of-two width
+//   above the largest step, and a bit per bucket that says whether it holds
+//   actors. All pending times lie within one width of the clock, so a
+//   bucket holds a single time, a push is a few instructions and the next
+//   time is found by scanning the bits from the clock on (usually within
+//   one word).
+// - A monotone radix queue otherwise: an item is kept in the bucket of the
+//   highest bit in which its time differs from the clock, and moving the
+//   clock to the smallest time only spreads the items of one bucket over
+//   the lower ones. Each item moves down at most 64 times, in practice a
+//   few, and no comparison of two items decides a branch, which a binary
+//   heap does at every level.
 //
 // Every actor has at most one item (the end of its oldest ongoing firing),
 // so the buckets are lists linked through the actors and the queue takes
-// memory for the actors only. Items of equal time come out together, in no
-// particular order: the engine's end phase orders them itself where order
-// matters.
+// memory for the actors (and the calendar's buckets) only. Items of equal
+// time come out together, in no particular order: the engine's end phase
+// orders them itself where order matters.
 #ifndef RYVO_SDF_ANALYSIS_THROUGHPUT_EVENTQUEUE_H
 #define RYVO_SDF_ANALYSIS_THROUGHPUT_EVENTQUEUE_H
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -26,9 +37,13 @@ namespace SDF
 class EventQueue
 {
 public:
-    // Empties the queue for actors 0 .. nrActors - 1 and sets the clock
-    // to 0.
-    void reset(uint32_t nrActors)
+    // Steps up to this width - 1 use the calendar: its scan for the next
+    // time visits at most width / 64 words.
+    static constexpr uint64_t maxCalendarWidth = 1024;
+
+    // Empties the queue for actors 0 .. nrActors - 1 and sets the clock to
+    // 0. Every time pushed afterwards must lie within maxStep of the clock.
+    void reset(uint32_t nrActors, uint64_t maxStep = ~uint64_t(0))
     {
         next.assign(nrActors, none);
         timeOf.assign(nrActors, 0);
@@ -36,6 +51,14 @@ public:
         nonEmpty = 0;
         count = 0;
         clock = 0;
+        calendar = maxStep < maxCalendarWidth;
+        if (calendar)
+        {
+            const uint64_t width = std::max<uint64_t>(64, std::bit_ceil(maxStep + 1));
+            mask = width - 1;
+            calendarHeads.assign(width, none);
+            calendarBits.assign(width / 64, 0);
+        }
     }
     bool empty() const { return count == 0; }
     size_t size() const { return count; }
@@ -44,31 +67,55 @@ public:
     // time must not be below the clock.
     void push(uint64_t time, uint32_t actor)
     {
+        count++;
+        if (calendar)
+        {
+            const uint64_t b = time & mask;
+            next[actor] = calendarHeads[b];
+            calendarHeads[b] = actor;
+            calendarBits[b >> 6] |= uint64_t(1) << (b & 63);
+            return;
+        }
         const unsigned b = bucketOf(time);
         timeOf[actor] = time;
         next[actor] = heads[b];
         heads[b] = actor;
         if (b != 0)
             nonEmpty |= uint64_t(1) << (b - 1);
-        count++;
     }
 
     // The smallest time held (the queue must not be empty); moves the clock
     // there, so that takeDue() gives every actor of that time.
     uint64_t nextTime()
     {
-        if (heads[0] == none)
+        if (calendar)
+        {
+            if (calendarHeads[clock & mask] == none)
+                advanceCalendar();
+        }
+        else if (heads[0] == none)
             spreadLowestBucket();
         return clock;
     }
 
     // Calls f(actor) for every actor whose time is the clock and takes
-    // them out. Actors pushed afterwards at the clock's time are the next
-    // ones due.
+    // them out. Actors that f or later calls push at the clock's time are
+    // the next ones due; f may push actors at later times.
     template <class F> void takeDue(F f)
     {
-        uint32_t a = heads[0];
-        heads[0] = none;
+        uint32_t a;
+        if (calendar)
+        {
+            const uint64_t b = clock & mask;
+            a = calendarHeads[b];
+            calendarHeads[b] = none;
+            calendarBits[b >> 6] &= ~(uint64_t(1) << (b & 63));
+        }
+        else
+        {
+            a = heads[0];
+            heads[0] = none;
+        }
         while (a != none)
         {
             const uint32_t following = next[a];
@@ -80,6 +127,25 @@ public:
 
 private:
     static constexpr uint32_t none = ~uint32_t(0);
+
+    // Moves the clock to the first bucket after it that holds actors; the
+    // words are scanned round the calendar from the clock's word on, so a
+    // bucket before the clock's in its word is reached last (a time one
+    // width on).
+    void advanceCalendar()
+    {
+        const uint64_t from = clock & mask;
+        const uint64_t nrWords = calendarBits.size();
+        uint64_t w = from >> 6;
+        uint64_t bits = calendarBits[w] & (~uint64_t(0) << (from & 63));
+        while (bits == 0)
+        {
+            w = (w + 1) & (nrWords - 1);
+            bits = calendarBits[w];
+        }
+        const uint64_t to = (w << 6) | static_cast<uint64_t>(std::countr_zero(bits));
+        clock += (to - from) & mask;
+    }
 
     // Bucket 0 holds the actors at the clock, bucket b > 0 those whose
     // time's highest bit different from the clock is bit b - 1.
@@ -113,12 +179,18 @@ private:
         }
     }
 
-    // Per actor: the next actor in its bucket's list, and its time.
+    // Per actor: the next actor in its bucket's list, and (radix) its time.
     std::vector<uint32_t> next;
     std::vector<uint64_t> timeOf;
     std::array<uint32_t, 65> heads{};
     // Bit b - 1 set: bucket b > 0 holds actors.
     uint64_t nonEmpty = 0;
+    // Calendar: the list of each time modulo the width (mask + 1), and a
+    // bit per bucket that holds actors.
+    bool calendar = false;
+    uint64_t mask = 0;
+    std::vector<uint32_t> calendarHeads;
+    std::vector<uint64_t> calendarBits;
     size_t count = 0;
     uint64_t clock = 0;
 };

@@ -43,14 +43,50 @@ std::ostream &SelfTimedState::print(std::ostream &out) const
     return out;
 }
 
-void SelfTimedExecution::FiringQueue::compact()
+void SelfTimedExecution::FiringQueue::makeRoom()
 {
-    runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(head));
-    head = 0;
+    if (head > 0)
+    {
+        std::copy(runs.begin() + head, runs.begin() + tail, runs.begin());
+        tail -= head;
+        head = 0;
+    }
+    if (tail == runs.size())
+    {
+        if (runs.size() >= std::numeric_limits<uint32_t>::max() / 2)
+            throw CException("An actor has more ongoing firings with distinct end times than the engine can hold.");
+        runs.resize(2 * runs.size() + 4);
+    }
+}
+
+SelfTimedExecution::PortLists SelfTimedExecution::makePortLists(const SelfTimedGraph &g, bool withSelfLoops)
+{
+    PortLists p;
+    p.inBegin.push_back(0);
+    p.outBegin.push_back(0);
+    for (uint32_t a = 0; a < g.nrActors(); a++)
+    {
+        for (uint32_t k = g.inBegin[a]; k < g.inBegin[a + 1]; k++)
+        {
+            const uint32_t c = g.inPorts[k].channel;
+            if (withSelfLoops || !g.isSelfLoop(c))
+                p.in.push_back(EndPort{c, g.inPorts[k].rate, g.srcActor[c], g.srcRate[c]});
+        }
+        for (uint32_t k = g.outBegin[a]; k < g.outBegin[a + 1]; k++)
+        {
+            const uint32_t c = g.outPorts[k].channel;
+            if (withSelfLoops || !g.isSelfLoop(c))
+                p.out.push_back(EndPort{c, g.outPorts[k].rate, g.dstActor[c], g.dstRate[c]});
+        }
+        p.inBegin.push_back(static_cast<uint32_t>(p.in.size()));
+        p.outBegin.push_back(static_cast<uint32_t>(p.out.size()));
+    }
+    return p;
 }
 
 SelfTimedExecution::SelfTimedExecution(const SelfTimedGraph &g)
-    : graph(g), refActor(0), refCount(0), bounded(false), queues(g.nrActors()),
+    : graph(g), allPorts(makePortLists(g, true)), openPorts(makePortLists(g, false)), slotCap(g.nrActors(), noCap),
+      maxExecTime(0), refActor(0), refCount(0), bounded(false), queues(g.nrActors()),
       ch(g.initialTokens.begin(), g.initialTokens.end()), now(0), lastStored(0), counter(0),
       candidateMark(g.nrActors(), 0), candidateEpoch(0), stepNo(0), touchedAt(g.nrChannels(), 0), prevCh(g.nrChannels(), 0),
       prevSp(g.nrChannels(), 0), replaying(false), firstReplayPhase(false)
@@ -63,8 +99,21 @@ SelfTimedExecution::SelfTimedExecution(const SelfTimedGraph &g)
             smallest = g.repetitions[a];
             refActor = a;
         }
+        maxExecTime = std::max(maxExecTime, g.execTime[a]);
     }
     refCount = smallest;
+    for (uint32_t c = 0; c < g.nrChannels(); c++)
+    {
+        if (!g.isSelfLoop(c))
+        {
+            encodedChannels.push_back(c);
+            continue;
+        }
+        // A consistent graph gives a self-loop equal rates.
+        selfLoops.push_back(c);
+        uint64_t &cap = slotCap[g.srcActor[c]];
+        cap = std::min<uint64_t>(cap, g.initialTokens[c] / g.srcRate[c]);
+    }
     // Each actor is a candidate at most once per step.
     candidates.reserve(g.nrActors());
 }
@@ -90,14 +139,24 @@ void SelfTimedExecution::checkExecutable() const
 
 void SelfTimedExecution::reset()
 {
+    // Every queue keeps at least one slot: the state encoding reads the
+    // oldest slot of idle actors too.
     for (FiringQueue &q : queues)
+    {
         q.clear();
+        if (q.runs.empty())
+            q.runs.resize(4);
+    }
     ch.assign(graph.initialTokens.begin(), graph.initialTokens.end());
     sp.assign(bounded ? graph.nrChannels() : 0, 0);
     now = 0;
     lastStored = 0;
     counter = 0;
-    events.reset(graph.nrActors());
+    events.reset(graph.nrActors(), maxExecTime);
+    if (bounded)
+        freeSlots.clear();
+    else
+        freeSlots = slotCap;
     candidates.clear();
     candidateEpoch++;
     ready.assign(graph.nrActors() + 1, 0);
@@ -132,6 +191,8 @@ void SelfTimedExecution::countShortPorts()
     spaceShort.assign(bounded ? graph.nrActors() : 0, 0);
     for (uint32_t c = 0; c < graph.nrChannels(); c++)
     {
+        if (!bounded && graph.isSelfLoop(c))
+            continue;
         if (ch[c] < graph.dstRate[c])
             tokenShort[graph.dstActor[c]]++;
         if (bounded && sp[c] < graph.srcRate[c])
@@ -143,53 +204,88 @@ void SelfTimedExecution::countShortPorts()
         // only the ready ones start.
         if (bounded)
             addCandidate(a);
-        else if (tokenShort[a] == 0)
-            ready[nrReady++] = a;
+        else
+        {
+            tokenShort[a] += freeSlots[a] == 0;
+            if (tokenShort[a] == 0)
+                ready[nrReady++] = a;
+        }
     }
 }
 
-void SelfTimedExecution::endFirings(uint32_t a, uint64_t n)
+// The steps of a firing's end and start are forced inline into the event
+// loop: as calls, saving and restoring registers and reloading the
+// engine's arrays cost about as much as the steps themselves.
+template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::endFirings(uint32_t a, uint64_t n)
 {
-    release(graph.outPorts, graph.outBegin, a, n, ch, graph.dstActor, graph.dstRate, tokenShort);
-    // With bounded channels the space of the consumed tokens becomes free.
-    if (bounded)
-        release(graph.inPorts, graph.inBegin, a, n, sp, graph.srcActor, graph.srcRate, spaceShort);
+    if (Bounded)
+    {
+        release<true>(allPorts.out.data(), allPorts.outBegin[a], allPorts.outBegin[a + 1], n, ch.data(),
+                      tokenShort.data());
+        // With bounded channels the space of the consumed tokens becomes free.
+        release<true>(allPorts.in.data(), allPorts.inBegin[a], allPorts.inBegin[a + 1], n, sp.data(),
+                      spaceShort.data());
+    }
+    else
+    {
+        release<false>(openPorts.out.data(), openPorts.outBegin[a], openPorts.outBegin[a + 1], n, ch.data(),
+                       tokenShort.data());
+        releaseSlots(a, n);
+    }
 }
 
-void SelfTimedExecution::release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin,
-                                 uint32_t a, uint64_t n, std::vector<uint64_t> &amounts,
-                                 const std::vector<uint32_t> &farActor, const std::vector<uint32_t> &need,
-                                 std::vector<uint32_t> &shortPorts)
+template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::endOldestRun(uint32_t a)
 {
-    // Local pointers: the stores below could otherwise make the compiler
-    // reload every vector's data at each port.
-    const SelfTimedGraph::Port *port = ports.data();
-    uint64_t *amount = amounts.data();
-    const uint32_t *far = farActor.data();
-    const uint32_t *needed = need.data();
-    uint32_t *shortOf = shortPorts.data();
-    for (uint32_t k = begin[a], last = begin[a + 1]; k < last; k++)
+    FiringQueue &q = queues[a];
+    endFirings<Bounded>(a, q.front().count);
+    q.pop();
+    // The next run ends later than now, so it is not due in this step.
+    if (!q.empty())
+        events.push(q.front().end, a);
+}
+
+template <bool Bounded>
+[[gnu::always_inline]] inline void SelfTimedExecution::release(const EndPort *port, uint32_t first, uint32_t last,
+                                                               uint64_t n, uint64_t *amount, uint32_t *shortOf)
+{
+    // A local count: the stores through shortOf could otherwise make the
+    // compiler reload the member at every port.
+    size_t listed = nrReady;
+    for (uint32_t k = first; k < last; k++)
     {
         const uint32_t c = port[k].channel;
-        if (tracking)
+        if (Bounded && tracking)
             touch(c);
         const uint64_t before = amount[c];
         const uint64_t after = before + n * port[k].rate;
         amount[c] = after;
-        const uint32_t b = far[c];
+        const uint32_t b = port[k].far;
+        const uint32_t need = port[k].need;
         // Ends only add, so an actor reaches no short port at most once a
         // step, and only its own start makes a port short again. Whether
         // a port crosses its need is data-dependent: computed, not branched.
-        const uint32_t crossed = (before < needed[c]) & (after >= needed[c]);
+        const uint32_t crossed = (before < need) & (after >= need);
         shortOf[b] -= crossed;
-        if (bounded)
+        if (Bounded)
             addCandidate(b);
         else
         {
-            ready[nrReady] = b;
-            nrReady += crossed & (shortOf[b] == 0);
+            ready[listed] = b;
+            listed += crossed & (shortOf[b] == 0);
         }
     }
+    if (!Bounded)
+        nrReady = listed;
+}
+
+[[gnu::always_inline]] inline void SelfTimedExecution::releaseSlots(uint32_t a, uint64_t n)
+{
+    uint64_t &free = freeSlots[a];
+    const uint32_t crossed = free == 0;
+    free += n;
+    tokenShort[a] -= crossed;
+    ready[nrReady] = a;
+    nrReady += crossed & (tokenShort[a] == 0);
 }
 
 namespace
@@ -213,36 +309,42 @@ inline uint64_t timesFit(uint64_t amount, uint32_t rate)
 
 void SelfTimedExecution::markFullOutputs(uint32_t a)
 {
-    const SelfTimedGraph::Port *out = graph.outPorts.data();
+    const EndPort *out = allPorts.out.data();
     const uint64_t *space = sp.data();
     uint8_t *limited = spaceLimited.data();
-    for (uint32_t k = graph.outBegin[a], last = graph.outBegin[a + 1]; k < last; k++)
+    for (uint32_t k = allPorts.outBegin[a], last = allPorts.outBegin[a + 1]; k < last; k++)
         if (space[out[k].channel] < out[k].rate)
             limited[out[k].channel] = 1;
 }
 
-void SelfTimedExecution::startFirings(uint32_t a)
+template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::startFirings(uint32_t a)
 {
     // Only this actor takes tokens from its input channels and space from
     // its output channels, so all firings it can start now start at once;
     // it is ready, so at least one fits.
-    const SelfTimedGraph::Port *in = graph.inPorts.data();
-    const SelfTimedGraph::Port *out = graph.outPorts.data();
-    const uint32_t inFirst = graph.inBegin[a], inLast = graph.inBegin[a + 1];
-    const uint32_t outFirst = graph.outBegin[a], outLast = graph.outBegin[a + 1];
+    const PortLists &ports = Bounded ? allPorts : openPorts;
+    const EndPort *in = ports.in.data();
+    const EndPort *out = ports.out.data();
+    const uint32_t inFirst = ports.inBegin[a], inLast = ports.inBegin[a + 1];
+    const uint32_t outFirst = ports.outBegin[a], outLast = ports.outBegin[a + 1];
     uint64_t *tokens = ch.data();
-    // Mostly one firing fits: some input holds less than two firings' worth.
-    bool single = false;
-    for (uint32_t k = inFirst; k < inLast; k++)
-        single |= tokens[in[k].channel] < 2 * uint64_t(in[k].rate);
-    uint64_t n = 1;
-    if (!single)
+    // Unbounded, the self-loops allow at most freeSlots[a] (mostly 1: an
+    // actor that fires one at a time).
+    uint64_t n = Bounded ? std::numeric_limits<uint64_t>::max() : freeSlots[a];
+    if (n > 1)
     {
-        n = std::numeric_limits<uint64_t>::max();
+        // Mostly one firing fits: some input holds less than two firings'
+        // worth.
+        bool single = false;
         for (uint32_t k = inFirst; k < inLast; k++)
-            n = std::min(n, timesFit(tokens[in[k].channel], in[k].rate));
+            single |= tokens[in[k].channel] < 2 * uint64_t(in[k].rate);
+        if (single)
+            n = 1;
+        else
+            for (uint32_t k = inFirst; k < inLast; k++)
+                n = std::min(n, timesFit(tokens[in[k].channel], in[k].rate));
     }
-    if (bounded)
+    if (Bounded)
     {
         // The channels whose space decides how many start are marked: the
         // smallest share, when it is no larger than the tokens allow (and
@@ -260,18 +362,18 @@ void SelfTimedExecution::startFirings(uint32_t a)
                     limited[out[k].channel] = 1;
         }
         n = std::min(n, bySpace);
-    }
 
-    if (replaying)
-    {
-        // What the actor waited for: the channels whose space or tokens
-        // were short before the firings of this moment ended.
-        for (uint32_t k = outFirst; k < outLast; k++)
-            if (out[k].rate > previousSpace(out[k].channel))
-                deps->waitForSpace(out[k].channel);
-        for (uint32_t k = inFirst; k < inLast; k++)
-            if (in[k].rate > previousTokens(in[k].channel))
-                deps->waitForTokens(in[k].channel);
+        if (replaying)
+        {
+            // What the actor waited for: the channels whose space or tokens
+            // were short before the firings of this moment ended.
+            for (uint32_t k = outFirst; k < outLast; k++)
+                if (out[k].rate > previousSpace(out[k].channel))
+                    deps->waitForSpace(out[k].channel);
+            for (uint32_t k = inFirst; k < inLast; k++)
+                if (in[k].rate > previousTokens(in[k].channel))
+                    deps->waitForTokens(in[k].channel);
+        }
     }
 
     // All that fit start, so some port is short afterwards.
@@ -281,8 +383,7 @@ void SelfTimedExecution::startFirings(uint32_t a)
         const uint64_t left = tokens[in[k].channel] -= n * in[k].rate;
         shortIn += left < in[k].rate;
     }
-    tokenShort[a] = shortIn;
-    if (bounded)
+    if (Bounded)
     {
         uint64_t *space = sp.data();
         uint32_t shortOut = 0;
@@ -293,6 +394,12 @@ void SelfTimedExecution::startFirings(uint32_t a)
         }
         spaceShort[a] = shortOut;
     }
+    else
+    {
+        freeSlots[a] -= n;
+        shortIn += freeSlots[a] == 0;
+    }
+    tokenShort[a] = shortIn;
 
     FiringQueue &q = queues[a];
     const bool wasIdle = q.empty();
@@ -304,19 +411,40 @@ void SelfTimedExecution::startFirings(uint32_t a)
 void SelfTimedExecution::encodeState()
 {
     encoder.clear();
+    // Room for the time, three numbers an actor (its number of runs and
+    // the oldest one) and the channels; more only for an actor with more
+    // than one run.
+    const size_t nrActors = queues.size();
+    char *out = encoder.room(1 + 3 * nrActors + encodedChannels.size());
     // The time comes first: the store measures cycles by it.
-    encoder.put(now - lastStored);
-    for (const FiringQueue &q : queues)
+    out = StateEncoder::write(out, now - lastStored);
+    for (size_t a = 0; a < nrActors; a++)
     {
-        encoder.put(q.runs.size() - q.head);
-        for (size_t k = q.head; k < q.runs.size(); k++)
+        const FiringQueue &q = queues[a];
+        const uint32_t runs = q.size();
+        out = StateEncoder::write(out, runs);
+        // Most actors have no run or one, in no pattern from one actor to
+        // the next: the slot of the oldest run is written in either case
+        // (as zeros for an idle actor, whose slot holds an old run) and
+        // kept only when it holds a run, so no branch depends on it.
+        const uint64_t busy = -uint64_t(runs != 0);
+        const Run &oldest = q.runs[q.head];
+        char *withRun = StateEncoder::write(StateEncoder::write(out, (oldest.end - now) & busy), oldest.count & busy);
+        out += (withRun - out) & static_cast<std::ptrdiff_t>(busy);
+        if (runs > 1)
         {
-            encoder.put(q.runs[k].end - now);
-            encoder.put(q.runs[k].count);
+            encoder.commit(out);
+            out = encoder.room(2 * size_t(runs - 1) + 3 * (nrActors - a - 1) + encodedChannels.size());
+            for (uint32_t k = 1; k < runs; k++)
+            {
+                out = StateEncoder::write(out, q.at(k).end - now);
+                out = StateEncoder::write(out, q.at(k).count);
+            }
         }
     }
-    for (uint64_t tokens : ch)
-        encoder.put(tokens);
+    for (uint32_t c : encodedChannels)
+        out = StateEncoder::write(out, ch[c]);
+    encoder.commit(out);
 }
 
 bool SelfTimedExecution::completeIteration(std::vector<bool> *dependencies)
@@ -362,7 +490,7 @@ bool SelfTimedExecution::completeIteration(std::vector<bool> *dependencies)
 
 ThroughputRatio SelfTimedExecution::run()
 {
-    return execute(nullptr, nullptr);
+    return execute<false>(nullptr, nullptr);
 }
 
 ThroughputRatio SelfTimedExecution::runBounded(const std::vector<unsigned> &sizes, std::vector<bool> &dependencies)
@@ -382,15 +510,16 @@ ThroughputRatio SelfTimedExecution::runBounded(const std::vector<unsigned> &size
     if (!connected)
         throw CException("Graph " + quoted(graph.name) +
                          " is not connected; the storage of each connected part must be explored on its own.");
-    return execute(&sizes, &dependencies);
+    return execute<true>(&sizes, &dependencies);
 }
 
+template <bool Bounded>
 ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, std::vector<bool> *dependencies)
 {
-    bounded = sizes != nullptr;
+    bounded = Bounded;
     checkExecutable();
     reset();
-    if (bounded)
+    if (Bounded)
     {
         dependencies->assign(graph.nrChannels(), false);
         for (uint32_t c = 0; c < graph.nrChannels(); c++)
@@ -411,62 +540,53 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         // End phase. Ends are additive, so their order only matters for the
         // state seen at the reference actor's ends: the actors before it in
         // list order have ended their firings of this moment, those after
-        // it have not.
+        // it have not. The reference actor's event is the end of its oldest
+        // run, so whether it is due needs no look at the others.
         stepNo++;
-        due.clear();
-        bool refDue = false;
-        if (!events.empty() && events.nextTime() == now)
-        {
-            events.takeDue([this, &refDue](uint32_t a) {
-                due.push_back(a);
-                refDue = refDue || a == refActor;
-            });
-        }
+        const FiringQueue &refQueue = queues[refActor];
+        const bool refDue = !refQueue.empty() && refQueue.front().end == now;
         // The previous tokens and space are read only in the replay, which
         // starts at a moment the reference actor ends firings.
-        tracking = bounded && (replaying || refDue);
-        for (uint32_t a : due)
+        if (Bounded)
+            tracking = replaying || refDue;
+        if (!refDue)
         {
-            if (a < refActor)
-            {
-                endFirings(a, queues[a].front().count);
-                queues[a].pop();
-            }
+            if (!events.empty() && events.nextTime() == now)
+                events.takeDue([this](uint32_t a) { endOldestRun<Bounded>(a); });
         }
-        if (refDue)
+        else
         {
+            due.clear();
+            events.takeDue([this](uint32_t a) { due.push_back(a); });
+            for (uint32_t a : due)
+                if (a < refActor)
+                    endOldestRun<Bounded>(a);
             FiringQueue &q = queues[refActor];
             while (q.front().count > 0)
             {
                 if (++counter == refCount && completeIteration(dependencies))
                     return result;
-                endFirings(refActor, 1);
+                endFirings<Bounded>(refActor, 1);
                 q.front().count--;
             }
             q.pop();
-        }
-        for (uint32_t a : due)
-        {
-            if (a > refActor)
-            {
-                endFirings(a, queues[a].front().count);
-                queues[a].pop();
-            }
+            if (!q.empty())
+                events.push(q.front().end, refActor);
+            for (uint32_t a : due)
+                if (a > refActor)
+                    endOldestRun<Bounded>(a);
         }
         firstReplayPhase = false;
-        for (uint32_t a : due)
-            if (!queues[a].empty())
-                events.push(queues[a].front().end, a);
 
         // Start phase: only actors whose inputs or output space grew can
         // have become ready. The order of the starts does not matter: each
         // takes only its own actor's tokens and space.
-        if (bounded)
+        if (Bounded)
         {
             for (uint32_t a : candidates)
             {
                 if (tokenShort[a] == 0 && spaceShort[a] == 0)
-                    startFirings(a);
+                    startFirings<true>(a);
                 else if (spaceShort[a] != 0)
                     markFullOutputs(a);
             }
@@ -476,7 +596,7 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         else
         {
             for (size_t k = 0; k < nrReady; k++)
-                startFirings(ready[k]);
+                startFirings<false>(ready[k]);
             nrReady = 0;
         }
 
@@ -488,7 +608,7 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
                 deps->findCycles(spaceLimited, *dependencies);
                 return result;
             }
-            if (bounded)
+            if (Bounded)
                 markDeadlockDependencies(*dependencies);
             return ThroughputRatio{};
         }
@@ -504,12 +624,21 @@ SelfTimedState SelfTimedExecution::currentState() const
     for (uint32_t a = 0; a < graph.nrActors(); a++)
     {
         const FiringQueue &q = queues[a];
-        for (size_t k = q.head; k < q.runs.size(); k++)
-            s.actClk[a].insert(s.actClk[a].end(), q.runs[k].count, static_cast<uint32_t>(q.runs[k].end - now));
+        for (uint32_t k = 0; k < q.size(); k++)
+            s.actClk[a].insert(s.actClk[a].end(), q.at(k).count, static_cast<uint32_t>(q.at(k).end - now));
     }
     s.ch = ch;
     if (bounded)
         s.sp = sp;
+    else
+        for (uint32_t c : selfLoops)
+        {
+            uint64_t running = 0;
+            const FiringQueue &q = queues[graph.srcActor[c]];
+            for (uint32_t k = 0; k < q.size(); k++)
+                running += q.at(k).count;
+            s.ch[c] = graph.initialTokens[c] - running * graph.srcRate[c];
+        }
     s.glbClk = now - lastStored;
     return s;
 }

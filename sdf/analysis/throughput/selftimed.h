@@ -89,47 +89,85 @@ private:
         uint64_t end;
         uint64_t count;
     };
-    // The ongoing firings of one actor: runs with increasing end times.
+    // The ongoing firings of one actor: runs[head .. tail) with increasing
+    // end times. The storage keeps its size: an emptied queue starts again
+    // at its first slot, and a full one moves its runs to the front before
+    // it grows, so it holds at most twice the runs ever pending at once.
     struct FiringQueue
     {
         std::vector<Run> runs;
-        size_t head = 0;
-        bool empty() const { return head == runs.size(); }
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        bool empty() const { return head == tail; }
+        uint32_t size() const { return tail - head; }
         Run &front() { return runs[head]; }
         const Run &front() const { return runs[head]; }
+        const Run &at(uint32_t k) const { return runs[head + k]; }
         void push(uint64_t end, uint64_t count)
         {
-            if (!empty() && runs.back().end == end)
-                runs.back().count += count;
-            else
-                runs.push_back(Run{end, count});
+            if (head != tail && runs[tail - 1].end == end)
+            {
+                runs[tail - 1].count += count;
+                return;
+            }
+            if (tail == runs.size())
+                makeRoom();
+            runs[tail++] = Run{end, count};
         }
         void pop()
         {
-            head++;
-            if (head == runs.size())
+            if (++head == tail)
                 clear();
-            else if (head >= 32 && head * 2 >= runs.size())
-                compact();
         }
-        void compact();
-        void clear() { runs.clear(); head = 0; }
+        void makeRoom();
+        void clear() { head = tail = 0; }
     };
 
+    // A port as the end and start loops read it: its channel and rate and,
+    // for the release at an end, the actor at the channel's far end and
+    // what that actor needs of the channel for one firing (the far end's
+    // rate).
+    struct EndPort
+    {
+        uint32_t channel;
+        uint32_t rate;
+        uint32_t far;
+        uint32_t need;
+    };
+    // The ports of actor a are in[inBegin[a] .. inBegin[a + 1]) and likewise
+    // for out, in the actor's port order. For an in port, far is the
+    // channel's producer (the space its end frees); for an out port, the
+    // consumer (the tokens its end adds).
+    struct PortLists
+    {
+        std::vector<uint32_t> inBegin;
+        std::vector<EndPort> in;
+        std::vector<uint32_t> outBegin;
+        std::vector<EndPort> out;
+    };
+    static PortLists makePortLists(const SelfTimedGraph &g, bool withSelfLoops);
+
+    template <bool Bounded>
     ThroughputRatio execute(const std::vector<unsigned> *sizes, std::vector<bool> *dependencies);
     void checkExecutable() const;
     void reset();
-    void endFirings(uint32_t a, uint64_t n);
-    // Adds n times the rate of each of a's ports (ports[begin[a] ..
-    // begin[a + 1])) to `amounts` of its channel; the actor at the
-    // channel's far end, which needs `need` of it for one firing, counts
-    // one short port less once the amount reaches that, and (bounded) is a
+    // Ends the oldest run of firings of a due actor and queues its next
+    // end, if any.
+    template <bool Bounded> void endOldestRun(uint32_t a);
+    template <bool Bounded> void endFirings(uint32_t a, uint64_t n);
+    // Adds n times the rate of each of the ports [first, last) to `amounts`
+    // of its channel; the actor at the channel's far end, which needs the
+    // port's `need` of it for one firing, counts one short port less (in
+    // `shortPorts`) once the amount reaches that, and (bounded) is a
     // candidate.
-    void release(const std::vector<SelfTimedGraph::Port> &ports, const std::vector<uint32_t> &begin, uint32_t a,
-                 uint64_t n, std::vector<uint64_t> &amounts, const std::vector<uint32_t> &farActor,
-                 const std::vector<uint32_t> &need, std::vector<uint32_t> &shortPorts);
+    template <bool Bounded>
+    void release(const EndPort *port, uint32_t first, uint32_t last, uint64_t n, uint64_t *amounts,
+                 uint32_t *shortPorts);
+    // Unbounded: actor a counts one short port less when its self-loops
+    // get room again.
+    void releaseSlots(uint32_t a, uint64_t n);
     // Starts every firing of a ready actor (no short port) that fits.
-    void startFirings(uint32_t a);
+    template <bool Bounded> void startFirings(uint32_t a);
     // A bounded candidate that cannot start: the output channels without
     // room for one firing held it back.
     void markFullOutputs(uint32_t a);
@@ -149,6 +187,23 @@ private:
     void markDeadlockDependencies(std::vector<bool> &dependencies);
 
     const SelfTimedGraph &graph;
+    // Bounded runs read every port. Unbounded runs leave the self-loops out
+    // of the port loops: a self-loop of rate r with t tokens only caps the
+    // actor at t / r firings at once, which slotCap keeps per actor (the
+    // smallest cap of its self-loops; noCap without one) and freeSlots
+    // counts down while firings run, as one short port when it is 0.
+    PortLists allPorts;
+    PortLists openPorts;
+    static constexpr uint64_t noCap = uint64_t(1) << 62;
+    std::vector<uint64_t> slotCap;
+    std::vector<uint64_t> freeSlots;
+    // The channels that are not self-loops. A self-loop holds its initial
+    // tokens less those of the actor's ongoing firings, so the encoding of
+    // a state leaves it out (the ongoing firings are in it), and an
+    // unbounded run does not keep its tokens.
+    std::vector<uint32_t> encodedChannels;
+    std::vector<uint32_t> selfLoops;
+    uint32_t maxExecTime;
     uint32_t refActor;
     uint64_t refCount;
     bool bounded;
@@ -162,8 +217,9 @@ private:
     EventQueue events;
     std::vector<uint32_t> due;
     // Per actor: its input channels that hold fewer tokens than one firing
-    // takes, and (bounded) its output channels with less free space than
-    // one firing needs. An actor is ready when both are 0; since an actor
+    // takes (unbounded: its self-loops as one, when freeSlots is 0), and
+    // (bounded) its output channels with less free space than one firing
+    // needs. An actor is ready when both are 0; since an actor
     // starts every firing that fits, only the ends of a moment can make it
     // ready, so `ready` lists exactly the actors to start.
     std::vector<uint32_t> tokenShort;

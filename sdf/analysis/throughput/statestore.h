@@ -20,25 +20,37 @@ namespace SDF
 {
 
 // Builds one encoding in a buffer that keeps its capacity between states.
-// A number takes at most 10 bytes; the room for it is made before it is
-// written, so the bytes go straight into the buffer.
+// A number takes at most 10 bytes; room for several is made at once and
+// they are written through a cursor, so the bytes go straight into the
+// buffer without a check or a store of the length each.
 class StateEncoder
 {
 public:
     void clear() { used = 0; }
-    void put(uint64_t value)
+    // Makes room for `count` more numbers after those committed; returns
+    // where the next one goes.
+    char *room(size_t count)
     {
-        if (buffer.size() < used + 10)
-            buffer.resize(2 * (used + 10));
-        char *out = buffer.data() + used;
+        if (buffer.size() < used + 10 * count)
+            buffer.resize(2 * (used + 10 * count));
+        return buffer.data() + used;
+    }
+    // The numbers written up to `end` (from a pointer room() gave) belong to
+    // the encoding.
+    void commit(const char *end) { used = static_cast<size_t>(end - buffer.data()); }
+    // Writes value at out, which has room for it; returns the position
+    // after it.
+    static char *write(char *out, uint64_t value)
+    {
         while (value >= 0x80)
         {
             *out++ = static_cast<char>((value & 0x7f) | 0x80);
             value >>= 7;
         }
         *out++ = static_cast<char>(value);
-        used = static_cast<size_t>(out - buffer.data());
+        return out;
     }
+    void put(uint64_t value) { commit(write(room(1), value)); }
     std::string_view bytes() const { return std::string_view(buffer.data(), used); }
 
 private:

@@ -64,6 +64,21 @@ TEST(StateSpaceThroughput, TableOfGraphsMatchesHandValuesAndOracle)
         {"a multi-rate consumer of time 0 waits through moments without firings",
          {{1, 0}, {{0, 1, 1, 3, 0}, {1, 3, 0, 1, 3}, {0, 1, 0, 1, 1}}},
          1.0 / 3.0},
+        {"self-loop with fewer tokens than its rate: the actor never fires",
+         {{2, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 1}, {0, 2, 0, 2, 1}}},
+         0},
+        {"two self-loops: the one with fewer tokens caps the firings",
+         {{4, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 5}, {0, 1, 0, 1, 3}, {0, 1, 0, 1, 1}}},
+         0.25},
+        {"self-loop of rate 2 with 5 tokens runs two firings at once",
+         {{4, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 6}, {0, 2, 0, 2, 5}}},
+         0.5},
+        {"execution times beyond the calendar of end times",
+         {{5000, 1, 1030}, {{0, 1, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 1, 1}, {0, 1, 2, 1, 1}}},
+         1.0 / 6031.0},
+        {"a hundred firings of one actor in flight, ending one at a time",
+         {{1, 100}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 200}, {0, 1, 0, 1, 1}}},
+         1.0},
         {"several actors end at the same moments",
          {{2, 2, 2, 4}, {{0, 1, 1, 1, 0}, {0, 1, 2, 1, 0}, {1, 1, 3, 1, 0}, {2, 1, 3, 1, 0}, {3, 1, 0, 1, 2}}},
          oracleOnly},
@@ -83,41 +98,65 @@ TEST(StateSpaceThroughput, TableOfGraphsMatchesHandValuesAndOracle)
     }
 }
 
+namespace
+{
+// A random ring with forward chords, repetition entries 1 to 3 and
+// execution times 0 to 4 (actor 0, which every cycle passes, at least 1),
+// so that many firings end at the same moment, start at once, or wait
+// through moments in which nothing can start. With selfLoops, about half
+// the actors get one or two self-loops of rate r (1 to 3) with r - 1 to
+// 3 r tokens: fewer than r never fire, more than 2 r run firings at once,
+// and the smaller of two caps decides.
+GraphTable randomRing(std::mt19937 &random, bool selfLoops)
+{
+    const unsigned int n = 2 + random() % 7;
+    std::vector<unsigned int> q(n);
+    GraphTable table;
+    for (unsigned int i = 0; i < n; i++)
+    {
+        q[i] = 1 + random() % 3;
+        table.execTimes.push_back(i == 0 ? 1 + static_cast<int>(random() % 4) : static_cast<int>(random() % 5));
+    }
+    auto connect = [&](unsigned int src, unsigned int dst, unsigned int tokens) {
+        const unsigned int l = std::lcm(q[src], q[dst]);
+        table.channels.push_back(Channel{src, l / q[src], dst, l / q[dst], tokens});
+    };
+    for (unsigned int i = 0; i + 1 < n; i++)
+        connect(i, i + 1, random() % 3);
+    connect(n - 1, 0, std::lcm(q[n - 1], q[0]) / q[0] * q[0] + random() % 4);
+    for (unsigned int k = random() % 3; k > 0; k--)
+    {
+        const unsigned int src = random() % n, dst = random() % n;
+        if (src < dst)
+            connect(src, dst, random() % 3);
+    }
+    if (selfLoops)
+        for (unsigned int i = 0; i < n; i++)
+            for (unsigned int k = random() % 4; k >= 2; k--)
+            {
+                const unsigned int r = 1 + random() % 3;
+                const unsigned int tokens = r - 1 + static_cast<unsigned int>(random() % (2 * r + 2));
+                table.channels.push_back(Channel{i, r, i, r, tokens});
+            }
+    return table;
+}
+} // namespace
+
 TEST(StateSpaceThroughput, RandomMultiRateRingsMatchTheOracle)
 {
-    // Rings with forward chords, repetition entries 1 to 3 and execution
-    // times 0 to 4 (actor 0, which every cycle passes, at least 1), so
-    // that many firings end at the same moment, start at once, or wait
-    // through moments in which nothing can start.
-    std::mt19937 random(22);
-    for (int round = 0; round < 40; round++)
+    for (const bool selfLoops : {false, true})
     {
-        const unsigned int n = 2 + random() % 7;
-        std::vector<unsigned int> q(n);
-        GraphTable table;
-        for (unsigned int i = 0; i < n; i++)
+        std::mt19937 random(22);
+        for (int round = 0; round < 40; round++)
         {
-            q[i] = 1 + random() % 3;
-            table.execTimes.push_back(i == 0 ? 1 + static_cast<int>(random() % 4) : static_cast<int>(random() % 5));
+            const GraphTable table = randomRing(random, selfLoops);
+            SCOPED_TRACE(round);
+            SCOPED_TRACE(selfLoops);
+            std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
+            SDFstateSpaceThroughputAnalysis analysis;
+            const double oracle = testsdf::oracleThroughput(table);
+            EXPECT_NEAR(analysis.analyze(g.get()), oracle, oracle * 1e-12);
         }
-        auto connect = [&](unsigned int src, unsigned int dst, unsigned int tokens) {
-            const unsigned int l = std::lcm(q[src], q[dst]);
-            table.channels.push_back(Channel{src, l / q[src], dst, l / q[dst], tokens});
-        };
-        for (unsigned int i = 0; i + 1 < n; i++)
-            connect(i, i + 1, random() % 3);
-        connect(n - 1, 0, std::lcm(q[n - 1], q[0]) / q[0] * q[0] + random() % 4);
-        for (unsigned int k = random() % 3; k > 0; k--)
-        {
-            const unsigned int src = random() % n, dst = random() % n;
-            if (src < dst)
-                connect(src, dst, random() % 3);
-        }
-        SCOPED_TRACE(round);
-        std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
-        SDFstateSpaceThroughputAnalysis analysis;
-        const double oracle = testsdf::oracleThroughput(table);
-        EXPECT_NEAR(analysis.analyze(g.get()), oracle, oracle * 1e-12);
     }
 }
 
@@ -163,19 +202,33 @@ TEST(StateSpaceThroughput, ReferenceActorIsFirstWithSmallestEntry)
 TEST(StateSpaceThroughput, PrintsTheRecurrentState)
 {
     // The state is stored when the reference firing is due to end: its
-    // remaining time is 0 and its token is not back yet.
-    std::unique_ptr<TimedSDFgraph> g = buildGraph({{4, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 1}}});
-    SDFstateSpaceThroughputAnalysis::TransitionSystem ts(g.get());
-    EXPECT_DOUBLE_EQ(ts.runUntilRecurrence(), 0.2);
-    std::ostringstream out;
-    ts.getCurrentState().print(out);
-    EXPECT_EQ(out.str(), "### State ###\n"
-                         "actClk[0] = 0, \n"
-                         "actClk[1] =\n"
-                         "ch[0] = 0\n"
-                         "ch[1] = 0\n"
-                         "glbClk = 5\n");
-    EXPECT_EQ(ts.nrStoredStates(), 2u);
+    // remaining time is 0 and its token is not back yet. With a self-loop
+    // of two tokens on that actor (the third channel), the firing holds one
+    // of them.
+    struct Case
+    {
+        const char *what;
+        GraphTable table;
+        std::string printed;
+    } cases[] = {
+        {"cycle of two actors",
+         {{4, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 1}}},
+         "### State ###\nactClk[0] = 0, \nactClk[1] =\nch[0] = 0\nch[1] = 0\nglbClk = 5\n"},
+        {"the same with a self-loop",
+         {{4, 1}, {{0, 1, 1, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 1, 2}}},
+         "### State ###\nactClk[0] = 0, \nactClk[1] =\nch[0] = 0\nch[1] = 0\nch[2] = 1\nglbClk = 5\n"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.table);
+        SDFstateSpaceThroughputAnalysis::TransitionSystem ts(g.get());
+        EXPECT_DOUBLE_EQ(ts.runUntilRecurrence(), 0.2);
+        std::ostringstream out;
+        ts.getCurrentState().print(out);
+        EXPECT_EQ(out.str(), c.printed);
+        EXPECT_EQ(ts.nrStoredStates(), 2u);
+    }
 }
 
 TEST(StateSpaceThroughput, GraphsThatCannotBeExecutedGiveClearErrors)
