@@ -472,6 +472,10 @@ uint64_t hashOfSizes(const std::vector<unsigned int> &sp)
 constexpr size_t minSpreadExpansions = 2048;
 // Pending distributions made by one task.
 constexpr size_t madePerTask = 256;
+// The expansions of a set are found in chunks of at least this many
+// distributions, and at most this many chunks.
+constexpr size_t minPerChunk = 256;
+constexpr size_t maxChunks = 64;
 } // namespace
 
 void SDFstateSpaceBufferAnalysis::forgetAll()
@@ -540,6 +544,77 @@ void SDFstateSpaceBufferAnalysis::makePending(DistributionSet *set)
     pendingOfSize.erase(entry);
 }
 
+void SDFstateSpaceBufferAnalysis::findExpansions(const DistributionSet *set)
+{
+    expanded.clear();
+    for (const Distribution *d = set->distributions; d != nullptr; d = d->next)
+        expanded.push_back(d);
+    const size_t nrChunks = std::min<size_t>(maxChunks, (expanded.size() + minPerChunk - 1) / minPerChunk);
+    if (chunks.size() < nrChunks)
+        chunks.resize(nrChunks);
+    const std::vector<unsigned int> &step = part->minStep;
+    const bool spread = nrChunks > 1;
+    auto range = [&](size_t c) { return std::make_pair(expanded.size() * c / nrChunks, expanded.size() * (c + 1) / nrChunks); };
+
+    // Each chunk's expansions and their count per shard.
+    part->evaluator->forEach(nrChunks, spread, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        chunk.expansions.clear();
+        chunk.perShard.assign(nrShards, 0);
+        const auto [first, last] = range(c);
+        for (size_t k = first; k < last; k++)
+        {
+            const Distribution *d = expanded[k];
+            for (uint32_t i = 0; i < d->dependencies.size(); i++)
+            {
+                if (!d->dependencies[i] || part->graph.isSelfLoop(i))
+                    continue;
+                const uint64_t hash = d->sizesHash - sizeTerm(i, d->sp[i]) + sizeTerm(i, d->sp[i] + step[i]);
+                chunk.expansions.push_back(Expansion{hash, static_cast<uint32_t>(k), i});
+                chunk.perShard[shardOf(hash)]++;
+            }
+        }
+    });
+
+    // Where each chunk's expansions go in expansion order and within each
+    // shard (chunks in order, so each shard keeps expansion order).
+    size_t total = 0;
+    for (size_t c = 0; c < nrChunks; c++)
+    {
+        chunks[c].start = total;
+        total += chunks[c].expansions.size();
+    }
+    shardBegin.assign(nrShards + 1, 0);
+    for (size_t c = 0; c < nrChunks; c++)
+        for (unsigned int s = 0; s < nrShards; s++)
+            shardBegin[s + 1] += chunks[c].perShard[s];
+    for (unsigned int s = 0; s < nrShards; s++)
+        shardBegin[s + 1] += shardBegin[s];
+    {
+        std::vector<uint32_t> fill(shardBegin.begin(), shardBegin.end() - 1);
+        for (size_t c = 0; c < nrChunks; c++)
+        {
+            for (unsigned int s = 0; s < nrShards; s++)
+            {
+                const uint32_t n = chunks[c].perShard[s];
+                chunks[c].perShard[s] = fill[s];
+                fill[s] += n;
+            }
+        }
+    }
+    expansions.resize(total);
+    byShard.resize(total);
+    part->evaluator->forEach(nrChunks, spread, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        for (size_t i = 0; i < chunk.expansions.size(); i++)
+        {
+            const size_t k = chunk.start + i;
+            expansions[k] = chunk.expansions[i];
+            byShard[chunk.perShard[shardOf(chunk.expansions[i].hash)]++] = static_cast<uint32_t>(k);
+        }
+    });
+}
+
 void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
 {
     for (const Distribution *d = set->distributions; d != nullptr; d = d->next)
@@ -550,34 +625,8 @@ void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
     if (budgetExhausted)
         return;
 
+    findExpansions(set);
     const std::vector<unsigned int> &step = part->minStep;
-    expanded.clear();
-    expansions.clear();
-    for (const Distribution *d = set->distributions; d != nullptr; d = d->next)
-    {
-        const uint32_t from = static_cast<uint32_t>(expanded.size());
-        expanded.push_back(d);
-        for (uint32_t i = 0; i < d->dependencies.size(); i++)
-        {
-            if (!d->dependencies[i] || part->graph.isSelfLoop(i))
-                continue;
-            const uint64_t hash = d->sizesHash - sizeTerm(i, d->sp[i]) + sizeTerm(i, d->sp[i] + step[i]);
-            expansions.push_back(Expansion{hash, from, i});
-        }
-    }
-
-    // Group the expansions by shard, keeping their order within each.
-    shardBegin.assign(nrShards + 1, 0);
-    for (const Expansion &e : expansions)
-        shardBegin[shardOf(e.hash) + 1]++;
-    for (unsigned int s = 0; s < nrShards; s++)
-        shardBegin[s + 1] += shardBegin[s];
-    byShard.resize(expansions.size());
-    {
-        std::vector<uint32_t> fill(shardBegin.begin(), shardBegin.end() - 1);
-        for (uint32_t k = 0; k < expansions.size(); k++)
-            byShard[fill[shardOf(expansions[k].hash)]++] = k;
-    }
 
     isNew.assign(expansions.size(), 0);
     const size_t nrChannels = part->minSz.size();

@@ -289,14 +289,23 @@ private:
     // The expansions of the set being explored, in expansion order (the
     // distribution they grow from by index in `expanded`), whether each is
     // new, and their indices grouped by shard, in the same order within a
-    // shard.
+    // shard. They are found in chunks of the set's distributions, each with
+    // its own expansions and count per shard, on the worker threads.
     struct Expansion
     {
         uint64_t hash;
         uint32_t from;
         uint32_t channel;
     };
+    struct ExpansionChunk
+    {
+        std::vector<Expansion> expansions;
+        std::vector<uint32_t> perShard;
+        size_t start = 0;
+    };
+    void findExpansions(const DistributionSet *set);
     std::vector<const Distribution *> expanded;
+    std::vector<ExpansionChunk> chunks;
     std::vector<Expansion> expansions;
     std::vector<uint8_t> isNew;
     std::vector<uint32_t> byShard;

@@ -717,9 +717,9 @@ TEST(StateSpaceBuffer, EveryBudgetGivesWhatThePlainSearchGives)
     // The exploration keeps the sets it has not reached yet in a compact
     // form and makes their distributions only as far as the budget goes;
     // with every budget, the sets, the distributions in order and their
-    // flags are those of the plain search. The rings grow sets of
-    // thousands of distributions of one step each (the ring of 30 on
-    // several threads); the multi-rate graphs have steps of 1 to 3, so a
+    // flags are those of the plain search. The rings grow sets of hundreds
+    // of distributions of one step each, expanded on several threads (the
+    // ring of 36 in chunks of its sets); the multi-rate graphs have steps of 1 to 3, so a
     // distribution grows into sets of different sizes; the cycle's lower
     // bound deadlocks.
     struct Case
@@ -730,6 +730,7 @@ TEST(StateSpaceBuffer, EveryBudgetGivesWhatThePlainSearchGives)
     } cases[] = {
         {"ring of 12", ringWithSelfLoops(12), {}},
         {"ring of 30", ringWithSelfLoops(30), {1, 2, 100, 500, 900, 1000, 1022, 1023, 1024, 2000}},
+        {"ring of 36", ringWithSelfLoops(36), {2000, 3000, 5000}},
         {"cycle with a multi-rate back edge",
          withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}}),
          {}},
