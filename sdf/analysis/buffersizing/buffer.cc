@@ -27,6 +27,10 @@ struct SDFstateSpaceBufferAnalysis::GraphPart
     // The largest step: a distribution grows only into sets at most this
     // much larger.
     unsigned int maxStep = 0;
+    // The different steps of the channels that are not self-loops, in
+    // increasing order, and the index of each channel's step among them.
+    std::vector<unsigned int> steps;
+    std::vector<uint32_t> stepIndex;
     unsigned int lowerBoundSize = 0;
     // In iterations of the whole graph, as the evaluations give it.
     double maxThroughput = 0;
@@ -323,8 +327,17 @@ void SDFstateSpaceBufferAnalysis::computeBounds()
     }
     for (std::unique_ptr<GraphPart> &p : parts)
     {
+        for (uint32_t c = 0; c < p->graph.nrChannels(); c++)
+        {
+            p->maxStep = std::max(p->maxStep, p->minStep[c]);
+            if (!p->graph.isSelfLoop(c))
+                p->steps.push_back(p->minStep[c]);
+        }
+        std::sort(p->steps.begin(), p->steps.end());
+        p->steps.erase(std::unique(p->steps.begin(), p->steps.end()), p->steps.end());
         for (unsigned int step : p->minStep)
-            p->maxStep = std::max(p->maxStep, step);
+            p->stepIndex.push_back(static_cast<uint32_t>(
+                std::lower_bound(p->steps.begin(), p->steps.end(), step) - p->steps.begin()));
         p->evaluator = std::make_unique<DistributionEvaluator>(p->graph, p->scale, nrWorkers);
     }
 }
@@ -413,14 +426,19 @@ void SDFstateSpaceBufferAnalysis::exploreDistributionSet(DistributionSet *set)
 
 void SDFstateSpaceBufferAnalysis::evaluateDistributions(DistributionSet *set)
 {
+    // `made` lists the distributions to evaluate, in list order: those made
+    // of the pending ones first (never more than the budget allows), then
+    // the others while the budget lasts.
     makePending(set);
     // Every set a distribution pruned so far can have grown into is made.
     while (!retired.empty() && retired.front()->sz + part->maxStep <= set->sz)
         retired.pop_front();
+    Distribution *d = made.empty() ? set->distributions : made.back()->next;
+    for (; d != nullptr && made.size() < allowance; d = d->next)
+        made.push_back(d);
     jobs.clear();
-    Distribution *d = set->distributions;
-    for (; d != nullptr && jobs.size() < allowance; d = d->next)
-        jobs.push_back(DistributionEvaluator::Job{&d->sp, 0, &d->dependencies});
+    for (Distribution *m : made)
+        jobs.push_back(DistributionEvaluator::Job{&m->sp, 0, &m->dependencies});
     if (d != nullptr)
     {
         // Out of budget: what was not evaluated has no throughput to keep.
@@ -436,12 +454,8 @@ void SDFstateSpaceBufferAnalysis::evaluateDistributions(DistributionSet *set)
     storedStates += part->evaluator->nrStoredStates() - before;
     evaluations += jobs.size();
     allowance -= jobs.size();
-    d = set->distributions;
-    for (const DistributionEvaluator::Job &job : jobs)
-    {
-        d->thr = job.thr;
-        d = d->next;
-    }
+    for (size_t k = 0; k < jobs.size(); k++)
+        made[k]->thr = jobs[k].thr;
 }
 
 namespace
@@ -496,6 +510,7 @@ const unsigned int *SDFstateSpaceBufferAnalysis::sizesToGrowFrom(const Distribut
 
 void SDFstateSpaceBufferAnalysis::makePending(DistributionSet *set)
 {
+    made.clear();
     const auto entry = pendingOfSize.find(set->sz);
     if (entry == pendingOfSize.end())
         return;
@@ -549,7 +564,7 @@ void SDFstateSpaceBufferAnalysis::findExpansions(const DistributionSet *set)
     expanded.clear();
     for (const Distribution *d = set->distributions; d != nullptr; d = d->next)
         expanded.push_back(d);
-    const size_t nrChunks = std::min<size_t>(maxChunks, (expanded.size() + minPerChunk - 1) / minPerChunk);
+    nrChunks = std::min<size_t>(maxChunks, (expanded.size() + minPerChunk - 1) / minPerChunk);
     if (chunks.size() < nrChunks)
         chunks.resize(nrChunks);
     const std::vector<unsigned int> &step = part->minStep;
@@ -646,22 +661,49 @@ void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
         }
     });
 
-    DistributionSet *target = set;
-    std::vector<Pending> *pending = nullptr;
-    for (uint32_t k = 0; k < expansions.size(); k++)
+    // The new distributions go to the pending lists of their sizes, in
+    // expansion order: each chunk counts its own by size, then writes them
+    // where the counts before it end.
+    const std::vector<uint32_t> &stepIndex = part->stepIndex;
+    const size_t nrSizes = part->steps.size();
+    part->evaluator->forEach(nrChunks, nrChunks > 1, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        chunk.perSize.assign(nrSizes, 0);
+        for (size_t i = 0; i < chunk.expansions.size(); i++)
+            if (isNew[chunk.start + i])
+                chunk.perSize[stepIndex[chunk.expansions[i].channel]]++;
+    });
+    targets.assign(nrSizes, nullptr);
+    for (size_t j = 0; j < nrSizes; j++)
     {
-        if (!isNew[k])
+        size_t added = 0;
+        for (size_t c = 0; c < nrChunks; c++)
+            added += chunks[c].perSize[j];
+        if (added == 0)
             continue;
-        const Expansion &e = expansions[k];
-        const Distribution *from = expanded[e.from];
-        const unsigned int sz = from->sz + step[e.channel];
-        if (pending == nullptr || target->sz != sz)
+        const unsigned int sz = set->sz + part->steps[j];
+        setOfSize(sz, set);
+        targets[j] = &pendingOfSize[sz];
+        size_t at = targets[j]->size();
+        targets[j]->resize(at + added);
+        for (size_t c = 0; c < nrChunks; c++)
         {
-            target = setOfSize(sz, set);
-            pending = &pendingOfSize[sz];
+            const size_t n = chunks[c].perSize[j];
+            chunks[c].perSize[j] = at;
+            at += n;
         }
-        pending->push_back(Pending{sizesToGrowFrom(set, from), e.channel, e.hash});
     }
+    part->evaluator->forEach(nrChunks, nrChunks > 1, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        for (size_t i = 0; i < chunk.expansions.size(); i++)
+        {
+            if (!isNew[chunk.start + i])
+                continue;
+            const Expansion &e = chunk.expansions[i];
+            const size_t j = stepIndex[e.channel];
+            (*targets[j])[chunk.perSize[j]++] = Pending{sizesToGrowFrom(set, expanded[e.from]), e.channel, e.hash};
+        }
+    });
 }
 
 void SDFstateSpaceBufferAnalysis::insertFirstDistribution(Distribution *d)

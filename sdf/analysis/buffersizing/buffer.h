@@ -281,7 +281,8 @@ private:
     // explored its successors, so its distribution's sizes do not last.
     const unsigned int *sizesToGrowFrom(const DistributionSet *set, const Distribution *d) const;
     // Makes the pending distributions of the set that the budget lets be
-    // evaluated, newest first, ahead of the set's list.
+    // evaluated, newest first, ahead of the set's list, and lists them in
+    // `made`.
     void makePending(DistributionSet *set);
     // The set of size sz, made when there is none, after `from`.
     DistributionSet *setOfSize(unsigned int sz, DistributionSet *from);
@@ -301,15 +302,21 @@ private:
     {
         std::vector<Expansion> expansions;
         std::vector<uint32_t> perShard;
+        // Its new distributions by size (the part's steps), and then where
+        // they go in the pending list of their size.
+        std::vector<size_t> perSize;
         size_t start = 0;
     };
     void findExpansions(const DistributionSet *set);
     std::vector<const Distribution *> expanded;
     std::vector<ExpansionChunk> chunks;
+    size_t nrChunks = 0;
+    std::vector<std::vector<Pending> *> targets;
     std::vector<Expansion> expansions;
     std::vector<uint8_t> isNew;
     std::vector<uint32_t> byShard;
     std::vector<uint32_t> shardBegin;
+    // The distributions of the set being evaluated, in list order.
     std::vector<Distribution *> made;
 };
 
