@@ -569,7 +569,9 @@ void SDFstateSpaceBufferAnalysis::findExpansions(const DistributionSet *set)
         chunks.resize(nrChunks);
     const std::vector<unsigned int> &step = part->minStep;
     const bool spread = nrChunks > 1;
-    auto range = [&](size_t c) { return std::make_pair(expanded.size() * c / nrChunks, expanded.size() * (c + 1) / nrChunks); };
+    auto range = [&](size_t c) {
+        return std::make_pair(expanded.size() * c / nrChunks, expanded.size() * (c + 1) / nrChunks);
+    };
 
     // Each chunk's expansions and their count per shard.
     part->evaluator->forEach(nrChunks, spread, [&](size_t c) {

@@ -269,8 +269,8 @@ private:
     // The look-up is split into shards by hash: the expansions of one set
     // are looked up shard by shard, each shard on a thread of its own and
     // in expansion order, so the first of equal expansions is the one
-    // kept, as it would be one after the other; only the appending of the
-    // new distributions to their sets stays on the calling thread.
+    // kept, as it would be one after the other; only the making of new
+    // sets stays on the calling thread.
     static constexpr unsigned int nrShards = 64;
     struct Shard;
     static unsigned int shardOf(uint64_t hash) { return static_cast<unsigned int>(hash >> 58); }
@@ -301,16 +301,19 @@ private:
     struct ExpansionChunk
     {
         std::vector<Expansion> expansions;
+        // Its expansions by shard, and then where they go in byShard.
         std::vector<uint32_t> perShard;
-        // Its new distributions by size (the part's steps), and then where
-        // they go in the pending list of their size.
+        // Its new distributions by size (one per step of the part), and
+        // then where they go in the pending list of their size.
         std::vector<size_t> perSize;
+        // The index of its first expansion in expansion order.
         size_t start = 0;
     };
     void findExpansions(const DistributionSet *set);
     std::vector<const Distribution *> expanded;
     std::vector<ExpansionChunk> chunks;
     size_t nrChunks = 0;
+    // The pending list of the size of each step of the part.
     std::vector<std::vector<Pending> *> targets;
     std::vector<Expansion> expansions;
     std::vector<uint8_t> isNew;
