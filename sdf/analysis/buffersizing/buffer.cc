@@ -573,11 +573,11 @@ void SDFstateSpaceBufferAnalysis::findExpansions(const DistributionSet *set)
         return std::make_pair(expanded.size() * c / nrChunks, expanded.size() * (c + 1) / nrChunks);
     };
 
-    // Each chunk's expansions and their count per shard.
-    part->evaluator->forEach(nrChunks, spread, [&](size_t c) {
-        ExpansionChunk &chunk = chunks[c];
-        chunk.expansions.clear();
-        chunk.perShard.assign(nrShards, 0);
+    // Two walks over each chunk's flags: the first counts its expansions
+    // (in all and per shard), the second writes them where the counts of
+    // the chunks before it end, in expansion order and grouped by shard
+    // (chunks in order, so each shard keeps expansion order).
+    auto walk = [&](size_t c, auto &&visit) {
         const auto [first, last] = range(c);
         for (size_t k = first; k < last; k++)
         {
@@ -586,20 +586,25 @@ void SDFstateSpaceBufferAnalysis::findExpansions(const DistributionSet *set)
             {
                 if (!d->dependencies[i] || part->graph.isSelfLoop(i))
                     continue;
-                const uint64_t hash = d->sizesHash - sizeTerm(i, d->sp[i]) + sizeTerm(i, d->sp[i] + step[i]);
-                chunk.expansions.push_back(Expansion{hash, static_cast<uint32_t>(k), i});
-                chunk.perShard[shardOf(hash)]++;
+                visit(Expansion{d->sizesHash - sizeTerm(i, d->sp[i]) + sizeTerm(i, d->sp[i] + step[i]),
+                                static_cast<uint32_t>(k), i});
             }
         }
+    };
+    part->evaluator->forEach(nrChunks, spread, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        chunk.count = 0;
+        chunk.perShard.assign(nrShards, 0);
+        walk(c, [&chunk](const Expansion &e) {
+            chunk.count++;
+            chunk.perShard[shardOf(e.hash)]++;
+        });
     });
-
-    // Where each chunk's expansions go in expansion order and within each
-    // shard (chunks in order, so each shard keeps expansion order).
     size_t total = 0;
     for (size_t c = 0; c < nrChunks; c++)
     {
         chunks[c].start = total;
-        total += chunks[c].expansions.size();
+        total += chunks[c].count;
     }
     shardBegin.assign(nrShards + 1, 0);
     for (size_t c = 0; c < nrChunks; c++)
@@ -623,12 +628,12 @@ void SDFstateSpaceBufferAnalysis::findExpansions(const DistributionSet *set)
     byShard.resize(total);
     part->evaluator->forEach(nrChunks, spread, [&](size_t c) {
         ExpansionChunk &chunk = chunks[c];
-        for (size_t i = 0; i < chunk.expansions.size(); i++)
-        {
-            const size_t k = chunk.start + i;
-            expansions[k] = chunk.expansions[i];
-            byShard[chunk.perShard[shardOf(chunk.expansions[i].hash)]++] = static_cast<uint32_t>(k);
-        }
+        size_t k = chunk.start;
+        walk(c, [&](const Expansion &e) {
+            expansions[k] = e;
+            byShard[chunk.perShard[shardOf(e.hash)]++] = static_cast<uint32_t>(k);
+            k++;
+        });
     });
 }
 
@@ -671,9 +676,9 @@ void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
     part->evaluator->forEach(nrChunks, nrChunks > 1, [&](size_t c) {
         ExpansionChunk &chunk = chunks[c];
         chunk.perSize.assign(nrSizes, 0);
-        for (size_t i = 0; i < chunk.expansions.size(); i++)
-            if (isNew[chunk.start + i])
-                chunk.perSize[stepIndex[chunk.expansions[i].channel]]++;
+        for (size_t k = chunk.start; k < chunk.start + chunk.count; k++)
+            if (isNew[k])
+                chunk.perSize[stepIndex[expansions[k].channel]]++;
     });
     targets.assign(nrSizes, nullptr);
     for (size_t j = 0; j < nrSizes; j++)
@@ -697,11 +702,11 @@ void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
     }
     part->evaluator->forEach(nrChunks, nrChunks > 1, [&](size_t c) {
         ExpansionChunk &chunk = chunks[c];
-        for (size_t i = 0; i < chunk.expansions.size(); i++)
+        for (size_t k = chunk.start; k < chunk.start + chunk.count; k++)
         {
-            if (!isNew[chunk.start + i])
+            if (!isNew[k])
                 continue;
-            const Expansion &e = chunk.expansions[i];
+            const Expansion &e = expansions[k];
             const size_t j = stepIndex[e.channel];
             (*targets[j])[chunk.perSize[j]++] = Pending{sizesToGrowFrom(set, expanded[e.from]), e.channel, e.hash};
         }

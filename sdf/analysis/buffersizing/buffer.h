@@ -290,8 +290,8 @@ private:
     // The expansions of the set being explored, in expansion order (the
     // distribution they grow from by index in `expanded`), whether each is
     // new, and their indices grouped by shard, in the same order within a
-    // shard. They are found in chunks of the set's distributions, each with
-    // its own expansions and count per shard, on the worker threads.
+    // shard. They are found in chunks of the set's distributions, on the
+    // worker threads.
     struct Expansion
     {
         uint64_t hash;
@@ -300,14 +300,15 @@ private:
     };
     struct ExpansionChunk
     {
-        std::vector<Expansion> expansions;
+        // Its expansions: how many, and the index of the first in
+        // expansion order.
+        size_t count = 0;
+        size_t start = 0;
         // Its expansions by shard, and then where they go in byShard.
         std::vector<uint32_t> perShard;
         // Its new distributions by size (one per step of the part), and
         // then where they go in the pending list of their size.
         std::vector<size_t> perSize;
-        // The index of its first expansion in expansion order.
-        size_t start = 0;
     };
     void findExpansions(const DistributionSet *set);
     std::vector<const Distribution *> expanded;
