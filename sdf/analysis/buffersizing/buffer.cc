@@ -24,11 +24,83 @@ struct SDFstateSpaceBufferAnalysis::GraphPart
     std::vector<uint32_t> channels;
     std::vector<unsigned int> minSz;
     std::vector<unsigned int> minStep;
+    // The largest step: a distribution grows only into sets at most this
+    // much larger.
+    unsigned int maxStep = 0;
+    // The different steps of the channels that are not self-loops, in
+    // increasing order, and the index of each channel's step among them.
+    std::vector<unsigned int> steps;
+    std::vector<uint32_t> stepIndex;
     unsigned int lowerBoundSize = 0;
     // In iterations of the whole graph, as the evaluations give it.
     double maxThroughput = 0;
     std::unique_ptr<DistributionEvaluator> evaluator;
 };
+
+// The pending distributions of each unexplored size whose hash falls in
+// the shard, each size in an open-addressing hash set (linear probing, at
+// most half full; an empty slot has no base).
+struct SDFstateSpaceBufferAnalysis::Shard
+{
+    struct Table
+    {
+        std::vector<Pending> slots;
+        size_t count = 0;
+    };
+    std::unordered_map<unsigned int, Table> bySize;
+
+    // Puts p into the table of its size unless a distribution of the same
+    // sizes is in it; true when p went in. nrChannels and step describe
+    // the part explored.
+    static bool insert(Table &t, const Pending &p, size_t nrChannels, const std::vector<unsigned int> &step);
+    static bool sameSizes(const Pending &a, const Pending &b, size_t nrChannels, const std::vector<unsigned int> &step);
+};
+
+// Whether a and b give the same sizes (both grow from distributions of
+// nrChannels channels by their channel's step).
+bool SDFstateSpaceBufferAnalysis::Shard::sameSizes(const Pending &a, const Pending &b, size_t nrChannels,
+                                                  const std::vector<unsigned int> &step)
+{
+    if (a.base == b.base)
+        return a.channel == b.channel;
+    if (a.channel == b.channel)
+        return std::equal(a.base, a.base + nrChannels, b.base);
+    if (a.base[a.channel] + step[a.channel] != b.base[a.channel] ||
+        b.base[b.channel] + step[b.channel] != a.base[b.channel])
+        return false;
+    const size_t i = std::min(a.channel, b.channel);
+    const size_t j = std::max(a.channel, b.channel);
+    return std::equal(a.base, a.base + i, b.base) && std::equal(a.base + i + 1, a.base + j, b.base + i + 1) &&
+           std::equal(a.base + j + 1, a.base + nrChannels, b.base + j + 1);
+}
+
+bool SDFstateSpaceBufferAnalysis::Shard::insert(Table &t, const Pending &p, size_t nrChannels,
+                                               const std::vector<unsigned int> &step)
+{
+    if (2 * (t.count + 1) > t.slots.size())
+    {
+        std::vector<Pending> old(std::max<size_t>(16, 2 * t.slots.size()), Pending{nullptr, 0, 0});
+        old.swap(t.slots);
+        const size_t mask = t.slots.size() - 1;
+        for (const Pending &q : old)
+        {
+            if (q.base == nullptr)
+                continue;
+            size_t k = q.hash & mask;
+            while (t.slots[k].base != nullptr)
+                k = (k + 1) & mask;
+            t.slots[k] = q;
+        }
+    }
+    const size_t mask = t.slots.size() - 1;
+    size_t k = p.hash & mask;
+    for (; t.slots[k].base != nullptr; k = (k + 1) & mask)
+        if (t.slots[k].hash == p.hash && sameSizes(t.slots[k], p, nrChannels, step))
+            return false;
+    t.slots[k] = p;
+    t.count++;
+    return true;
+}
 
 namespace
 {
@@ -40,6 +112,19 @@ void deleteDistributions(SDFstateSpaceBufferAnalysis::Distribution *d)
         delete d;
         d = next;
     }
+}
+
+// Puts d after `tail`, the last distribution of the set (none when the
+// set's list is empty), and makes d the last.
+void appendDistribution(SDFstateSpaceBufferAnalysis::DistributionSet *set,
+                        SDFstateSpaceBufferAnalysis::Distribution *&tail, SDFstateSpaceBufferAnalysis::Distribution *d)
+{
+    d->prev = tail;
+    if (tail != nullptr)
+        tail->next = d;
+    else
+        set->distributions = d;
+    tail = d;
 }
 
 // The parts of g that no channel joins, each in ascending actor ids, in the
@@ -115,9 +200,10 @@ double SDFstateSpaceBufferAnalysis::TransitionSystem::runUntilRecurrence(const s
 SDFstateSpaceBufferAnalysis::SDFstateSpaceBufferAnalysis()
     : graph(nullptr), part(nullptr), distributionSets(nullptr), currentSet(nullptr), lowerBoundSize(0),
       maxThroughput(0), storedStates(0), searchDone(false), combined(false), partsExplored(false),
-      evaluationBudget(defaultEvaluationBudget), workers(0), evaluations(0), allowance(0), budgetExhausted(false),
-      unexplored(nrShards)
+      evaluationBudget(defaultEvaluationBudget), workers(0), evaluations(0), allowance(0), budgetExhausted(false)
 {
+    for (unsigned int s = 0; s < nrShards; s++)
+        unexplored.push_back(std::make_unique<Shard>());
 }
 
 SDFstateSpaceBufferAnalysis::~SDFstateSpaceBufferAnalysis()
@@ -240,7 +326,20 @@ void SDFstateSpaceBufferAnalysis::computeBounds()
         }
     }
     for (std::unique_ptr<GraphPart> &p : parts)
+    {
+        for (uint32_t c = 0; c < p->graph.nrChannels(); c++)
+        {
+            p->maxStep = std::max(p->maxStep, p->minStep[c]);
+            if (!p->graph.isSelfLoop(c))
+                p->steps.push_back(p->minStep[c]);
+        }
+        std::sort(p->steps.begin(), p->steps.end());
+        p->steps.erase(std::unique(p->steps.begin(), p->steps.end()), p->steps.end());
+        for (unsigned int step : p->minStep)
+            p->stepIndex.push_back(static_cast<uint32_t>(
+                std::lower_bound(p->steps.begin(), p->steps.end(), step) - p->steps.begin()));
         p->evaluator = std::make_unique<DistributionEvaluator>(p->graph, p->scale, nrWorkers);
+    }
 }
 
 SDFstateSpaceBufferAnalysis::Distribution *SDFstateSpaceBufferAnalysis::newDistribution(
@@ -327,10 +426,19 @@ void SDFstateSpaceBufferAnalysis::exploreDistributionSet(DistributionSet *set)
 
 void SDFstateSpaceBufferAnalysis::evaluateDistributions(DistributionSet *set)
 {
+    // `made` lists the distributions to evaluate, in list order: those made
+    // of the pending ones first (never more than the budget allows), then
+    // the others while the budget lasts.
+    makePending(set);
+    // Every set a distribution pruned so far can have grown into is made.
+    while (!retired.empty() && retired.front()->sz + part->maxStep <= set->sz)
+        retired.pop_front();
+    Distribution *d = made.empty() ? set->distributions : made.back()->next;
+    for (; d != nullptr && made.size() < allowance; d = d->next)
+        made.push_back(d);
     jobs.clear();
-    Distribution *d = set->distributions;
-    for (; d != nullptr && jobs.size() < allowance; d = d->next)
-        jobs.push_back(DistributionEvaluator::Job{&d->sp, 0, &d->dependencies});
+    for (Distribution *m : made)
+        jobs.push_back(DistributionEvaluator::Job{&m->sp, 0, &m->dependencies});
     if (d != nullptr)
     {
         // Out of budget: what was not evaluated has no throughput to keep.
@@ -346,18 +454,15 @@ void SDFstateSpaceBufferAnalysis::evaluateDistributions(DistributionSet *set)
     storedStates += part->evaluator->nrStoredStates() - before;
     evaluations += jobs.size();
     allowance -= jobs.size();
-    d = set->distributions;
-    for (const DistributionEvaluator::Job &job : jobs)
-    {
-        d->thr = job.thr;
-        d = d->next;
-    }
+    for (size_t k = 0; k < jobs.size(); k++)
+        made[k]->thr = jobs[k].thr;
 }
 
 namespace
 {
 // The hash term of channel c holding v tokens: a strong mix of both, so
-// that sums of terms spread over all bits (the top bits pick the shard).
+// that sums of terms spread over all bits (the top bits pick the shard, the
+// low bits the slot).
 inline uint64_t sizeTerm(uint32_t c, unsigned int v)
 {
     uint64_t x = ((uint64_t(c) << 32) | v) * 0x9e3779b97f4a7c15ULL;
@@ -375,15 +480,161 @@ uint64_t hashOfSizes(const std::vector<unsigned int> &sp)
     return h;
 }
 
-// Expansions below this many are looked up on the calling thread: waking
-// the threads would cost more.
+// Expansions below this many are looked up, and pending distributions
+// below this many made, on the calling thread: waking the threads would
+// cost more.
 constexpr size_t minSpreadExpansions = 2048;
+// Pending distributions made by one task.
+constexpr size_t madePerTask = 256;
+// The expansions of a set are found in chunks of at least this many
+// distributions, and at most this many chunks.
+constexpr size_t minPerChunk = 256;
+constexpr size_t maxChunks = 64;
 } // namespace
 
 void SDFstateSpaceBufferAnalysis::forgetAll()
 {
-    for (Shard &shard : unexplored)
-        shard.clear();
+    for (std::unique_ptr<Shard> &shard : unexplored)
+        shard->bySize.clear();
+    pendingOfSize.clear();
+    retired.clear();
+}
+
+const unsigned int *SDFstateSpaceBufferAnalysis::sizesToGrowFrom(const DistributionSet *set,
+                                                                 const Distribution *d) const
+{
+    // The first set holds only the first distribution, of the minimal
+    // sizes, which last as long as the part.
+    return set == distributionSets ? part->minSz.data() : d->sp.data();
+}
+
+void SDFstateSpaceBufferAnalysis::makePending(DistributionSet *set)
+{
+    made.clear();
+    const auto entry = pendingOfSize.find(set->sz);
+    if (entry == pendingOfSize.end())
+        return;
+    const std::vector<Pending> &pending = entry->second;
+    // The set lists its distributions newest first and the budget takes
+    // them in list order: those beyond it are never made.
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(pending.size(), allowance));
+    if (count < pending.size())
+        budgetExhausted = true;
+    made.assign(count, nullptr);
+    const size_t nrChannels = part->minSz.size();
+    const std::vector<unsigned int> &step = part->minStep;
+    const size_t nrTasks = (count + madePerTask - 1) / madePerTask;
+    try
+    {
+        part->evaluator->forEach(nrTasks, count >= minSpreadExpansions, [&](size_t task) {
+            const size_t end = std::min(count, (task + 1) * madePerTask);
+            for (size_t k = task * madePerTask; k < end; k++)
+            {
+                const Pending &p = pending[pending.size() - 1 - k];
+                auto d = std::make_unique<Distribution>();
+                d->sz = set->sz;
+                d->sp.assign(p.base, p.base + nrChannels);
+                d->sp[p.channel] += step[p.channel];
+                d->sizesHash = p.hash;
+                made[k] = d.release();
+            }
+        });
+    }
+    catch (...)
+    {
+        for (Distribution *d : made)
+            delete d;
+        throw;
+    }
+    Distribution *rest = set->distributions;
+    Distribution *tail = nullptr;
+    for (Distribution *d : made)
+        appendDistribution(set, tail, d);
+    if (tail != nullptr)
+    {
+        tail->next = rest;
+        if (rest != nullptr)
+            rest->prev = tail;
+    }
+    pendingOfSize.erase(entry);
+}
+
+void SDFstateSpaceBufferAnalysis::findExpansions(const DistributionSet *set)
+{
+    expanded.clear();
+    for (const Distribution *d = set->distributions; d != nullptr; d = d->next)
+        expanded.push_back(d);
+    nrChunks = std::min<size_t>(maxChunks, (expanded.size() + minPerChunk - 1) / minPerChunk);
+    if (chunks.size() < nrChunks)
+        chunks.resize(nrChunks);
+    const std::vector<unsigned int> &step = part->minStep;
+    const bool spread = nrChunks > 1;
+    auto range = [&](size_t c) {
+        return std::make_pair(expanded.size() * c / nrChunks, expanded.size() * (c + 1) / nrChunks);
+    };
+
+    // Two walks over each chunk's flags: the first counts its expansions
+    // (in all and per shard), the second writes them where the counts of
+    // the chunks before it end, in expansion order and grouped by shard
+    // (chunks in order, so each shard keeps expansion order).
+    auto walk = [&](size_t c, auto &&visit) {
+        const auto [first, last] = range(c);
+        for (size_t k = first; k < last; k++)
+        {
+            const Distribution *d = expanded[k];
+            for (uint32_t i = 0; i < d->dependencies.size(); i++)
+            {
+                if (!d->dependencies[i] || part->graph.isSelfLoop(i))
+                    continue;
+                visit(Expansion{d->sizesHash - sizeTerm(i, d->sp[i]) + sizeTerm(i, d->sp[i] + step[i]),
+                                static_cast<uint32_t>(k), i});
+            }
+        }
+    };
+    part->evaluator->forEach(nrChunks, spread, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        chunk.count = 0;
+        chunk.perShard.assign(nrShards, 0);
+        walk(c, [&chunk](const Expansion &e) {
+            chunk.count++;
+            chunk.perShard[shardOf(e.hash)]++;
+        });
+    });
+    size_t total = 0;
+    for (size_t c = 0; c < nrChunks; c++)
+    {
+        chunks[c].start = total;
+        total += chunks[c].count;
+    }
+    shardBegin.assign(nrShards + 1, 0);
+    for (size_t c = 0; c < nrChunks; c++)
+        for (unsigned int s = 0; s < nrShards; s++)
+            shardBegin[s + 1] += chunks[c].perShard[s];
+    for (unsigned int s = 0; s < nrShards; s++)
+        shardBegin[s + 1] += shardBegin[s];
+    {
+        std::vector<uint32_t> fill(shardBegin.begin(), shardBegin.end() - 1);
+        for (size_t c = 0; c < nrChunks; c++)
+        {
+            for (unsigned int s = 0; s < nrShards; s++)
+            {
+                const uint32_t n = chunks[c].perShard[s];
+                chunks[c].perShard[s] = fill[s];
+                fill[s] += n;
+            }
+        }
+    }
+    expansions.resize(total);
+    byShard.resize(total);
+    part->evaluator->forEach(nrChunks, spread, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        size_t k = chunk.start;
+        walk(c, [&](const Expansion &e) {
+            expansions[k] = e;
+            byShard[chunk.perShard[shardOf(e.hash)]++] = static_cast<uint32_t>(k);
+            k++;
+        });
+    });
 }
 
 void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
@@ -396,92 +647,97 @@ void SDFstateSpaceBufferAnalysis::expandDistributions(DistributionSet *set)
     if (budgetExhausted)
         return;
 
-    expansions.clear();
-    for (const Distribution *d = set->distributions; d != nullptr; d = d->next)
-    {
-        for (uint32_t i = 0; i < d->dependencies.size(); i++)
-        {
-            if (!d->dependencies[i] || part->graph.isSelfLoop(i))
-                continue;
-            const unsigned int step = part->minStep[i];
-            const uint64_t hash = d->sizesHash - sizeTerm(i, d->sp[i]) + sizeTerm(i, d->sp[i] + step);
-            expansions.push_back(Expansion{Enlarged{d, i, step, hash}, nullptr});
-        }
-    }
+    findExpansions(set);
+    const std::vector<unsigned int> &step = part->minStep;
 
-    // Group the expansions by shard, keeping their order within each.
-    shardBegin.assign(nrShards + 1, 0);
-    for (const Expansion &e : expansions)
-        shardBegin[shardOf(e.enlarged.hash) + 1]++;
-    for (unsigned int s = 0; s < nrShards; s++)
-        shardBegin[s + 1] += shardBegin[s];
-    byShard.resize(expansions.size());
-    {
-        std::vector<uint32_t> fill(shardBegin.begin(), shardBegin.end() - 1);
-        for (uint32_t k = 0; k < expansions.size(); k++)
-            byShard[fill[shardOf(expansions[k].enlarged.hash)]++] = k;
-    }
-
-    part->evaluator->forEach(nrShards, expansions.size() >= minSpreadExpansions, [this, set](size_t s) {
-        Shard &shard = unexplored[s];
-        // This set no longer receives distributions (and pruning deletes
-        // some of them): its entry goes, on the shard's own thread. Once
-        // the budget is spent nothing is looked up any more, so a set
-        // that returned above may keep its entry until the search ends.
-        shard.erase(set->sz);
+    isNew.assign(expansions.size(), 0);
+    const size_t nrChannels = part->minSz.size();
+    part->evaluator->forEach(nrShards, expansions.size() >= minSpreadExpansions, [&](size_t s) {
+        Shard &shard = *unexplored[s];
+        // This set no longer receives distributions: its entry goes, on the
+        // shard's own thread. Once the budget is spent nothing is looked up
+        // any more, so a set that returned above may keep its entry until
+        // the search ends.
+        shard.bySize.erase(set->sz);
         for (uint32_t k = shardBegin[s]; k < shardBegin[s + 1]; k++)
         {
-            Expansion &e = expansions[byShard[k]];
-            const Distribution *from = e.enlarged.from;
-            const unsigned int sz = from->sz + e.enlarged.step;
-            auto &known = shard[sz];
-            if (known.find(e.enlarged) != known.end())
-                continue;
-            Distribution *larger = newDistribution(sz, from->sp);
-            larger->sp[e.enlarged.channel] += e.enlarged.step;
-            larger->sizesHash = e.enlarged.hash;
-            known.insert(larger);
-            e.made = larger;
+            const Expansion &e = expansions[byShard[k]];
+            const Distribution *from = expanded[e.from];
+            const Pending p{sizesToGrowFrom(set, from), e.channel, e.hash};
+            isNew[byShard[k]] = Shard::insert(shard.bySize[from->sz + step[e.channel]], p, nrChannels, step);
         }
     });
 
-    for (const Expansion &e : expansions)
-        if (e.made != nullptr)
-            linkDistribution(e.made, set);
+    // The new distributions go to the pending lists of their sizes, in
+    // expansion order: each chunk counts its own by size, then writes them
+    // where the counts before it end.
+    const std::vector<uint32_t> &stepIndex = part->stepIndex;
+    const size_t nrSizes = part->steps.size();
+    part->evaluator->forEach(nrChunks, nrChunks > 1, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        chunk.perSize.assign(nrSizes, 0);
+        for (size_t k = chunk.start; k < chunk.start + chunk.count; k++)
+            if (isNew[k])
+                chunk.perSize[stepIndex[expansions[k].channel]]++;
+    });
+    targets.assign(nrSizes, nullptr);
+    for (size_t j = 0; j < nrSizes; j++)
+    {
+        size_t added = 0;
+        for (size_t c = 0; c < nrChunks; c++)
+            added += chunks[c].perSize[j];
+        if (added == 0)
+            continue;
+        const unsigned int sz = set->sz + part->steps[j];
+        setOfSize(sz, set);
+        targets[j] = &pendingOfSize[sz];
+        size_t at = targets[j]->size();
+        targets[j]->resize(at + added);
+        for (size_t c = 0; c < nrChunks; c++)
+        {
+            const size_t n = chunks[c].perSize[j];
+            chunks[c].perSize[j] = at;
+            at += n;
+        }
+    }
+    part->evaluator->forEach(nrChunks, nrChunks > 1, [&](size_t c) {
+        ExpansionChunk &chunk = chunks[c];
+        for (size_t k = chunk.start; k < chunk.start + chunk.count; k++)
+        {
+            if (!isNew[k])
+                continue;
+            const Expansion &e = expansions[k];
+            const size_t j = stepIndex[e.channel];
+            (*targets[j])[chunk.perSize[j]++] = Pending{sizesToGrowFrom(set, expanded[e.from]), e.channel, e.hash};
+        }
+    });
 }
 
 void SDFstateSpaceBufferAnalysis::insertFirstDistribution(Distribution *d)
 {
     d->sizesHash = hashOfSizes(d->sp);
-    unexplored[shardOf(d->sizesHash)][d->sz].insert(d);
     distributionSets = new DistributionSet;
     distributionSets->sz = d->sz;
     distributionSets->distributions = d;
 }
 
-void SDFstateSpaceBufferAnalysis::linkDistribution(Distribution *d, DistributionSet *from)
+SDFstateSpaceBufferAnalysis::DistributionSet *SDFstateSpaceBufferAnalysis::setOfSize(unsigned int sz,
+                                                                                    DistributionSet *from)
 {
-    // The sets are in increasing size and `from` is smaller than d.
+    // The sets are in increasing size and `from` is smaller than sz.
     DistributionSet *t = from;
-    while (t->next != nullptr && t->next->sz <= d->sz)
+    while (t->next != nullptr && t->next->sz <= sz)
         t = t->next;
-    if (t->sz == d->sz)
-    {
-        d->prev = nullptr;
-        d->next = t->distributions;
-        if (t->distributions != nullptr)
-            t->distributions->prev = d;
-        t->distributions = d;
-        return;
-    }
+    if (t->sz == sz)
+        return t;
     DistributionSet *s = new DistributionSet;
-    s->sz = d->sz;
-    s->distributions = d;
+    s->sz = sz;
     s->prev = t;
     s->next = t->next;
     if (t->next != nullptr)
         t->next->prev = s;
     t->next = s;
+    return s;
 }
 
 void SDFstateSpaceBufferAnalysis::pruneDistributionSet(DistributionSet *set)
@@ -491,7 +747,12 @@ void SDFstateSpaceBufferAnalysis::pruneDistributionSet(DistributionSet *set)
         // A larger size that brings no gain. Sets that reach less than the
         // set before them (their distributions grew from poorer ones) go
         // too: the list keeps only Pareto points, in increasing throughput.
-        deleteDistributions(set->distributions);
+        for (Distribution *d = set->distributions; d != nullptr;)
+        {
+            Distribution *next = d->next;
+            retire(d);
+            d = next;
+        }
         set->distributions = nullptr;
         return;
     }
@@ -507,7 +768,7 @@ void SDFstateSpaceBufferAnalysis::pruneDistributionSet(DistributionSet *set)
                 set->distributions = d->next;
             if (d->next != nullptr)
                 d->next->prev = d->prev;
-            delete d;
+            retire(d);
         }
         d = next;
     }
@@ -525,17 +786,6 @@ void SDFstateSpaceBufferAnalysis::removeDistributionSet(DistributionSet *set)
         currentSet = nullptr;
     set->next = nullptr;
     delete set;
-}
-
-bool SDFstateSpaceBufferAnalysis::SizesEqual::operator()(const Enlarged &e, const Distribution *d) const
-{
-    const std::vector<unsigned int> &a = e.from->sp;
-    const std::vector<unsigned int> &b = d->sp;
-    if (a.size() != b.size())
-        return false;
-    const size_t c = e.channel;
-    return b[c] == a[c] + e.step && std::equal(a.begin(), a.begin() + c, b.begin()) &&
-           std::equal(a.begin() + c + 1, a.end(), b.begin() + c + 1);
 }
 
 void SDFstateSpaceBufferAnalysis::deleteSetsAfter(DistributionSet *set)
@@ -622,12 +872,7 @@ void SDFstateSpaceBufferAnalysis::combineFronts(const std::vector<std::unique_pt
                     d->dependencies[parts[k]->channels[i]] = pick[k]->dependencies[i];
                 }
             }
-            d->prev = tail;
-            if (tail != nullptr)
-                tail->next = d;
-            else
-                set->distributions = d;
-            tail = d;
+            appendDistribution(set, tail, d);
 
             // The next combination, like an odometer.
             bool more = false;

@@ -24,7 +24,10 @@
 // The sets form a doubly linked list in increasing size; each set's
 // distributions a doubly linked list, newest first. Deleting a set deletes
 // its distributions and every set after it, so the first set owns the
-// whole result: wrap it in std::unique_ptr at once.
+// whole result: wrap it in std::unique_ptr at once. A set that the search
+// has not explored yet (after the last one an incremental search returned)
+// lists no distributions: they are made when it is explored, and only as
+// many as the budget lets be evaluated.
 //
 // Contract of SDFstateSpaceBufferAnalysis:
 // - Call order: setEvaluationBudget() and setWorkers() when the defaults
@@ -51,9 +54,9 @@
 #define RYVO_SDF_ANALYSIS_BUFFERSIZING_BUFFER_H
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "sdf/analysis/buffersizing/evaluator.h"
@@ -191,13 +194,11 @@ private:
     // the sets of their sizes.
     void expandDistributions(DistributionSet *set);
     // Evaluates the set's distributions in list order, as many as the
-    // budget allows; deletes those left unevaluated when it runs out.
+    // budget allows; deletes those left unevaluated when it runs out (and
+    // of its pending distributions makes only those evaluated).
     void evaluateDistributions(DistributionSet *set);
     // The first distribution of a search.
     void insertFirstDistribution(Distribution *d);
-    // Puts a distribution larger than those of `from` into the set of its
-    // size, first, making the set when there is none.
-    void linkDistribution(Distribution *d, DistributionSet *from);
     void pruneDistributionSet(DistributionSet *set);
     Distribution *newDistribution(unsigned int sz, const std::vector<unsigned int> &sp);
     // Takes the set out of the list and deletes it with its distributions.
@@ -241,54 +242,88 @@ private:
     bool budgetExhausted;
     std::vector<DistributionEvaluator::Job> jobs;
 
-    // The distributions of every set not yet explored, by total size, to
-    // refuse a duplicate in constant expected time: the sets of a large
-    // graph hold tens of thousands. Only unexplored sets receive new
+    // A distribution one step larger on one channel than an evaluated
+    // distribution whose sizes `base` points to. The sets not yet explored
+    // hold their distributions in this form, in the order they were found:
+    // a set is made of them when it is explored, and only as many as the
+    // budget lets be evaluated (a search that ends at its budget leaves
+    // most of the last set unevaluated). The distributions they grew from
+    // live until then (see retired).
+    struct Pending
+    {
+        const unsigned int *base;
+        uint32_t channel;
+        // The hash of the sizes: a sum of one term per channel, so that the
+        // hash of a distribution one step larger on one channel takes two
+        // terms, not a pass over all sizes.
+        uint64_t hash;
+    };
+    std::unordered_map<unsigned int, std::vector<Pending>> pendingOfSize;
+    // The distributions pruned after their expansion, in increasing size;
+    // each is freed once every set it can have grown into is explored.
+    std::deque<std::unique_ptr<Distribution>> retired;
+    void retire(Distribution *d) { retired.emplace_back(d); }
+
+    // The look-up of duplicates among the pending distributions of every
+    // set not yet explored, by size, in constant expected time: the sets of
+    // a large graph hold a million. Only unexplored sets receive new
     // distributions, so a set's entry goes when it is expanded.
     // The look-up is split into shards by hash: the expansions of one set
     // are looked up shard by shard, each shard on a thread of its own and
     // in expansion order, so the first of equal expansions is the one
-    // kept, as it would be one after the other; only the linking of the
-    // new distributions into their sets stays on the calling thread.
+    // kept, as it would be one after the other; only the making of new
+    // sets stays on the calling thread.
     static constexpr unsigned int nrShards = 64;
-    // A distribution one step larger on one channel, looked up before it
-    // is made: most expansions reach a distribution that an earlier one of
-    // the same set made already.
-    struct Enlarged
-    {
-        const Distribution *from;
-        uint32_t channel;
-        unsigned int step;
-        uint64_t hash;
-    };
-    struct SizesHash
-    {
-        typedef void is_transparent;
-        size_t operator()(const Distribution *d) const { return static_cast<size_t>(d->sizesHash); }
-        size_t operator()(const Enlarged &e) const { return static_cast<size_t>(e.hash); }
-    };
-    struct SizesEqual
-    {
-        typedef void is_transparent;
-        bool operator()(const Distribution *a, const Distribution *b) const { return a->sp == b->sp; }
-        bool operator()(const Enlarged &e, const Distribution *d) const;
-        bool operator()(const Distribution *d, const Enlarged &e) const { return (*this)(e, d); }
-    };
-    typedef std::unordered_map<unsigned int, std::unordered_set<const Distribution *, SizesHash, SizesEqual>> Shard;
+    struct Shard;
     static unsigned int shardOf(uint64_t hash) { return static_cast<unsigned int>(hash >> 58); }
     void forgetAll();
-    std::vector<Shard> unexplored;
-    // The expansions of the set being explored, in expansion order, with
-    // the distribution each made (none for a duplicate); and their indices
-    // grouped by shard, in the same order within a shard.
+    std::vector<std::unique_ptr<Shard>> unexplored;
+    // The sizes the pending distributions of a set grow from: a first set
+    // whose throughput is 0 is reported with sizes 0 before the search has
+    // explored its successors, so its distribution's sizes do not last.
+    const unsigned int *sizesToGrowFrom(const DistributionSet *set, const Distribution *d) const;
+    // Makes the pending distributions of the set that the budget lets be
+    // evaluated, newest first, ahead of the set's list, and lists them in
+    // `made`.
+    void makePending(DistributionSet *set);
+    // The set of size sz, made when there is none, after `from`.
+    DistributionSet *setOfSize(unsigned int sz, DistributionSet *from);
+
+    // The expansions of the set being explored, in expansion order (the
+    // distribution they grow from by index in `expanded`), whether each is
+    // new, and their indices grouped by shard, in the same order within a
+    // shard. They are found in chunks of the set's distributions, on the
+    // worker threads.
     struct Expansion
     {
-        Enlarged enlarged;
-        Distribution *made;
+        uint64_t hash;
+        uint32_t from;
+        uint32_t channel;
     };
+    struct ExpansionChunk
+    {
+        // Its expansions: how many, and the index of the first in
+        // expansion order.
+        size_t count = 0;
+        size_t start = 0;
+        // Its expansions by shard, and then where they go in byShard.
+        std::vector<uint32_t> perShard;
+        // Its new distributions by size (one per step of the part), and
+        // then where they go in the pending list of their size.
+        std::vector<size_t> perSize;
+    };
+    void findExpansions(const DistributionSet *set);
+    std::vector<const Distribution *> expanded;
+    std::vector<ExpansionChunk> chunks;
+    size_t nrChunks = 0;
+    // The pending list of the size of each step of the part.
+    std::vector<std::vector<Pending> *> targets;
     std::vector<Expansion> expansions;
+    std::vector<uint8_t> isNew;
     std::vector<uint32_t> byShard;
     std::vector<uint32_t> shardBegin;
+    // The distributions of the set being evaluated, in list order.
+    std::vector<Distribution *> made;
 };
 
 } // namespace SDF

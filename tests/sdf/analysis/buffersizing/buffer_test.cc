@@ -4,6 +4,7 @@
 // the stop rules, the incremental search and the graphs it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <functional>
 #include <map>
@@ -84,6 +85,47 @@ std::vector<const DistributionSet *> setsOf(const DistributionSet *first)
 std::vector<unsigned int> sizesOfFirst(const DistributionSet *s)
 {
     return s->distributions->sp;
+}
+
+// One line a set: its size and throughput, then each distribution in list
+// order with its throughput and sizes, the flagged channels starred.
+struct SetText
+{
+    unsigned int sz;
+    double thr;
+    std::vector<const Distribution *> distributions;
+};
+
+std::string describe(const std::vector<SetText> &sets)
+{
+    std::ostringstream out;
+    out.precision(17);
+    for (const SetText &s : sets)
+    {
+        out << s.sz << " " << s.thr << ":";
+        for (const Distribution *d : s.distributions)
+        {
+            out << " " << d->thr;
+            for (size_t c = 0; c < d->sp.size(); c++)
+                out << (c == 0 ? " [" : ",") << d->sp[c] << (d->dependencies[c] ? "*" : "");
+            out << "]";
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// The sets from `first` on, up to `end` (excluded).
+std::string describe(const DistributionSet *first, const DistributionSet *end = nullptr)
+{
+    std::vector<SetText> sets;
+    for (const DistributionSet *s = first; s != end; s = s->next)
+    {
+        sets.push_back(SetText{s->sz, s->thr, {}});
+        for (const Distribution *d = s->distributions; d != nullptr; d = d->next)
+            sets.back().distributions.push_back(d);
+    }
+    return describe(sets);
 }
 } // namespace
 
@@ -350,34 +392,34 @@ TEST(StateSpaceBuffer, SourceFeedingALoopReachesTheMaximalThroughput)
 
 TEST(StateSpaceBuffer, IncrementalSearchGivesTheSamePoints)
 {
+    // The same sets with the same distributions in order. The lower bound
+    // of the three-actor cycle deadlocks, so its first set is reported with
+    // sizes 0 by the first step, while a set grown from it (its channels
+    // have steps 2 and 1) is still to be explored.
     for (const GraphTable &table :
          {withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}}),
-          withSelfLoops({{1, 1, 1, 2}, {{0, 1, 1, 1, 0}, {2, 2, 3, 3, 0}}})})
+          withSelfLoops({{1, 1, 1, 2}, {{0, 1, 1, 1, 0}, {2, 2, 3, 3, 0}}}),
+          withSelfLoops({{1, 3, 1}, {{0, 2, 1, 2, 3}, {1, 2, 2, 2, 3}, {2, 1, 0, 1, 2}}})})
     {
         SCOPED_TRACE(table.execTimes.size());
         std::unique_ptr<TimedSDFgraph> g = buildGraph(table);
         SDFstateSpaceBufferAnalysis analysis;
         std::unique_ptr<DistributionSet> all(analysis.analyze(g.get(), DBL_MAX));
-        std::vector<Point> expected;
+        std::vector<std::string> expected;
         for (const DistributionSet *s : setsOf(all.get()))
             if (s->thr > 0)
-                expected.push_back(Point{s->sz, s->thr});
-        ASSERT_GE(expected.size(), 2u);
+                expected.push_back(describe(s, s->next));
+        ASSERT_GE(expected.size(), 1u);
 
         analysis.initSearch(g.get());
-        std::vector<Point> found;
+        std::vector<std::string> found;
         for (const DistributionSet *s = analysis.findNextDistributionSet(); s != nullptr;
              s = analysis.findNextDistributionSet())
         {
-            found.push_back(Point{s->sz, s->thr});
+            found.push_back(describe(s, s->next));
             ASSERT_LE(found.size(), expected.size() + 1);
         }
-        ASSERT_EQ(found.size(), expected.size());
-        for (size_t i = 0; i < found.size(); i++)
-        {
-            EXPECT_EQ(found[i].size, expected[i].size);
-            EXPECT_EQ(found[i].thr, expected[i].thr);
-        }
+        EXPECT_EQ(found, expected);
         EXPECT_EQ(analysis.findNextDistributionSet(), nullptr);
     }
 }
@@ -580,26 +622,147 @@ TEST(StateSpaceBuffer, ParallelSearchIsDeterministic)
             SDFstateSpaceBufferAnalysis analysis;
             analysis.setWorkers(workers);
             std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
-            std::ostringstream out;
-            out.precision(17);
-            out << analysis.nrEvaluations() << " " << analysis.nrStoredStates() << "\n";
-            for (const DistributionSet *s : setsOf(result.get()))
-            {
-                out << s->sz << " " << s->thr << ":";
-                for (const Distribution *d = s->distributions; d != nullptr; d = d->next)
-                {
-                    out << " " << d->thr;
-                    for (size_t c = 0; c < d->sp.size(); c++)
-                        out << (c == 0 ? " [" : ",") << d->sp[c] << (d->dependencies[c] ? "*" : "");
-                    out << "]";
-                }
-                out << "\n";
-            }
-            runs.push_back(out.str());
+            runs.push_back(std::to_string(analysis.nrEvaluations()) + " " +
+                           std::to_string(analysis.nrStoredStates()) + "\n" + describe(result.get()));
         }
         EXPECT_GT(runs[0].size(), 200u) << runs[0];
         EXPECT_EQ(runs[1], runs[0]);
         EXPECT_EQ(runs[2], runs[0]);
         EXPECT_EQ(runs[3], runs[0]);
+    }
+}
+
+namespace
+{
+// The search of a connected graph written out plainly: the sets by size in
+// a map, each set's distributions in a vector, newest first, a duplicate
+// refused by comparing all sizes; every step as the exploration takes it
+// (evaluate in list order while the budget lasts, then expand, prune, stop
+// at the maximal throughput or the budget). Returns the evaluations made,
+// whether the budget ran out, and the sets kept.
+std::string plainSearch(TimedSDFgraph *g, const SDFstateSpaceBufferAnalysis &bounds, uint64_t budget)
+{
+    const std::vector<unsigned int> &step = bounds.getSizeSteps();
+    std::vector<bool> selfLoop;
+    for (unsigned int c = 0; c < g->nrChannels(); c++)
+        selfLoop.push_back(g->getChannel(c)->getSrcActor() == g->getChannel(c)->getDstActor());
+    SDFstateSpaceBufferAnalysis::TransitionSystem ts(g);
+    std::map<unsigned int, std::vector<std::unique_ptr<Distribution>>> unexplored;
+    auto first = std::make_unique<Distribution>();
+    first->sp = bounds.getMinimalSizes();
+    first->sz = bounds.getLowerBoundSize();
+    unexplored[first->sz].push_back(std::move(first));
+
+    std::vector<std::vector<std::unique_ptr<Distribution>>> kept;
+    std::vector<SetText> sets;
+    uint64_t evaluations = 0;
+    bool spent = false;
+    while (!unexplored.empty())
+    {
+        const unsigned int sz = unexplored.begin()->first;
+        std::vector<std::unique_ptr<Distribution>> list = std::move(unexplored.begin()->second);
+        unexplored.erase(unexplored.begin());
+        size_t k = 0;
+        for (; k < list.size() && evaluations < budget; k++, evaluations++)
+            list[k]->thr = ts.runUntilRecurrence(list[k]->sp, list[k]->dependencies);
+        spent = k < list.size();
+        list.resize(k);
+        double thr = 0;
+        for (const auto &d : list)
+            thr = std::max(thr, d->thr);
+        for (const auto &d : list)
+        {
+            for (unsigned int c = 0; c < d->sp.size() && !spent; c++)
+            {
+                if (!d->dependencies[c] || selfLoop[c])
+                    continue;
+                auto larger = std::make_unique<Distribution>();
+                larger->sz = sz + step[c];
+                larger->sp = d->sp;
+                larger->sp[c] += step[c];
+                std::vector<std::unique_ptr<Distribution>> &into = unexplored[larger->sz];
+                if (std::none_of(into.begin(), into.end(), [&](const auto &e) { return e->sp == larger->sp; }))
+                    into.insert(into.begin(), std::move(larger));
+            }
+        }
+        if (!sets.empty() && sets.back().thr >= thr)
+            list.clear();
+        else
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const auto &d) { return d->thr < thr; }),
+                       list.end());
+        const bool stop = thr == bounds.getMaxThroughput();
+        if (!list.empty() || stop)
+        {
+            sets.push_back(SetText{sz, thr, {}});
+            for (const auto &d : list)
+                sets.back().distributions.push_back(d.get());
+            kept.push_back(std::move(list));
+        }
+        if (stop || spent)
+            break;
+    }
+    if (!sets.empty() && sets[0].thr == 0)
+    {
+        sets[0].sz = 0;
+        Distribution *d = kept[0].front().get();
+        d->sz = 0;
+        std::fill(d->sp.begin(), d->sp.end(), 0);
+    }
+    return std::to_string(evaluations) + (spent ? " spent\n" : "\n") + describe(sets);
+}
+} // namespace
+
+TEST(StateSpaceBuffer, EveryBudgetGivesWhatThePlainSearchGives)
+{
+    // The exploration keeps the sets it has not reached yet in a compact
+    // form and makes their distributions only as far as the budget goes;
+    // with every budget, the sets, the distributions in order and their
+    // flags are those of the plain search. The rings grow sets of hundreds
+    // of distributions of one step each, expanded on several threads (the
+    // ring of 36 in chunks of its sets); the multi-rate graphs have steps of 1 to 3, so a
+    // distribution grows into sets of different sizes; the cycle's lower
+    // bound deadlocks.
+    struct Case
+    {
+        const char *what;
+        GraphTable table;
+        std::vector<uint64_t> budgets;
+    } cases[] = {
+        {"ring of 12", ringWithSelfLoops(12), {}},
+        {"ring of 30", ringWithSelfLoops(30), {1, 2, 100, 500, 900, 1000, 1022, 1023, 1024, 2000}},
+        {"ring of 36", ringWithSelfLoops(36), {2000, 3000, 5000}},
+        {"cycle with a multi-rate back edge",
+         withSelfLoops({{2, 1, 1}, {{0, 2, 1, 1, 0}, {1, 1, 2, 1, 0}, {2, 1, 0, 2, 3}}}),
+         {}},
+        {"two producers of one consumer", withSelfLoops({{2, 3, 1}, {{0, 3, 1, 2, 2}, {2, 3, 1, 3, 0}}}), {}},
+        {"steps of 2 and 3",
+         withSelfLoops({{1, 2, 1, 3}, {{0, 4, 1, 6, 0}, {1, 6, 2, 3, 0}, {2, 2, 3, 4, 0}, {3, 3, 0, 2, 12}}}),
+         {}},
+        {"two-actor cycle, no self-loops", {{1, 2}, {{0, 2, 1, 3, 0}, {1, 3, 0, 2, 4}}}, {}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TimedSDFgraph> g = buildGraph(c.table);
+        SDFstateSpaceBufferAnalysis full;
+        full.setWorkers(4);
+        std::unique_ptr<DistributionSet> all(full.analyze(g.get(), DBL_MAX));
+        std::vector<uint64_t> budgets = c.budgets;
+        if (budgets.empty())
+            for (uint64_t b = 1; b <= full.nrEvaluations() + 1; b++)
+                budgets.push_back(b);
+        for (uint64_t budget : budgets)
+        {
+            SCOPED_TRACE(budget);
+            SDFstateSpaceBufferAnalysis analysis;
+            analysis.setWorkers(4);
+            analysis.setEvaluationBudget(budget);
+            testing::internal::CaptureStderr();
+            std::unique_ptr<DistributionSet> result(analysis.analyze(g.get(), DBL_MAX));
+            testing::internal::GetCapturedStderr();
+            const std::string found = std::to_string(analysis.nrEvaluations()) +
+                                      (analysis.budgetSpent() ? " spent\n" : "\n") + describe(result.get());
+            ASSERT_EQ(found, plainSearch(g.get(), full, budget));
+        }
     }
 }
