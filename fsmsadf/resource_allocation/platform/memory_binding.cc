@@ -233,6 +233,9 @@ const MemoryBinding::ScenarioUse *MemoryBinding::useOf(Scenario *s) const
 // buffers do.
 uint64_t MemoryBinding::allocated(Scenario *s, const Memory *m) const
 {
+    // Asking for a scenario that has buffers placed creates its constraint
+    // record when it has none, as the count from the lists always did: the
+    // record is part of what the binding stores, whichever way is counted.
     auto channels = channelBindings.find(s);
     if (channels != channelBindings.end())
         getConstraints()->getConstraints(s);

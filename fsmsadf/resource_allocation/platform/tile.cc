@@ -1,7 +1,7 @@
 // Tile: lookups, reading, writing and copying the tile element.
 #include "fsmsadf/resource_allocation/platform/tile.h"
 
-#include "fsmsadf/base/lookup.h"
+#include "base/lookup/lookup.h"
 #include "fsmsadf/base/xml_util.h"
 #include "fsmsadf/resource_allocation/platform/platform_graph.h"
 
