@@ -88,8 +88,8 @@ SelfTimedExecution::SelfTimedExecution(const SelfTimedGraph &g)
     : graph(g), allPorts(makePortLists(g, true)), openPorts(makePortLists(g, false)), slotCap(g.nrActors(), noCap),
       maxExecTime(0), refActor(0), refCount(0), bounded(false), queues(g.nrActors()),
       ch(g.initialTokens.begin(), g.initialTokens.end()), now(0), lastStored(0), counter(0),
-      candidateMark(g.nrActors(), 0), candidateEpoch(0), stepNo(0), touchedAt(g.nrChannels(), 0), prevCh(g.nrChannels(), 0),
-      prevSp(g.nrChannels(), 0), replaying(false), firstReplayPhase(false)
+      candidateMark(g.nrActors(), 0), candidateEpoch(0), stepNo(0), tokensCrossedAt(g.nrChannels(), 0),
+      spaceCrossedAt(g.nrChannels(), 0), recurredState(0), recurred(false)
 {
     uint64_t smallest = std::numeric_limits<uint64_t>::max();
     for (uint32_t a = 0; a < g.nrActors(); a++)
@@ -162,8 +162,10 @@ void SelfTimedExecution::reset()
     ready.assign(graph.nrActors() + 1, 0);
     nrReady = 0;
     store.clear();
-    replaying = false;
-    firstReplayPhase = false;
+    waitLogLength = 0;
+    waitLogAt.clear();
+    statesWithoutLogPlace = 0;
+    recurred = false;
 }
 
 void SelfTimedExecution::addCandidate(uint32_t a)
@@ -172,16 +174,6 @@ void SelfTimedExecution::addCandidate(uint32_t a)
     {
         candidateMark[a] = candidateEpoch;
         candidates.push_back(a);
-    }
-}
-
-void SelfTimedExecution::touch(uint32_t c)
-{
-    if (touchedAt[c] != stepNo)
-    {
-        touchedAt[c] = stepNo;
-        prevCh[c] = ch[c];
-        prevSp[c] = sp[c];
     }
 }
 
@@ -221,15 +213,15 @@ template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::e
     if (Bounded)
     {
         release<true>(allPorts.out.data(), allPorts.outBegin[a], allPorts.outBegin[a + 1], n, ch.data(),
-                      tokenShort.data());
+                      tokenShort.data(), tokensCrossedAt.data());
         // With bounded channels the space of the consumed tokens becomes free.
         release<true>(allPorts.in.data(), allPorts.inBegin[a], allPorts.inBegin[a + 1], n, sp.data(),
-                      spaceShort.data());
+                      spaceShort.data(), spaceCrossedAt.data());
     }
     else
     {
         release<false>(openPorts.out.data(), openPorts.outBegin[a], openPorts.outBegin[a + 1], n, ch.data(),
-                       tokenShort.data());
+                       tokenShort.data(), nullptr);
         releaseSlots(a, n);
     }
 }
@@ -246,7 +238,8 @@ template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::e
 
 template <bool Bounded>
 [[gnu::always_inline]] inline void SelfTimedExecution::release(const EndPort *port, uint32_t first, uint32_t last,
-                                                               uint64_t n, uint64_t *amount, uint32_t *shortOf)
+                                                               uint64_t n, uint64_t *amount, uint32_t *shortOf,
+                                                               uint64_t *crossedAt)
 {
     // A local count: the stores through shortOf could otherwise make the
     // compiler reload the member at every port.
@@ -254,8 +247,6 @@ template <bool Bounded>
     for (uint32_t k = first; k < last; k++)
     {
         const uint32_t c = port[k].channel;
-        if (Bounded && tracking)
-            touch(c);
         const uint64_t before = amount[c];
         const uint64_t after = before + n * port[k].rate;
         amount[c] = after;
@@ -267,7 +258,11 @@ template <bool Bounded>
         const uint32_t crossed = (before < need) & (after >= need);
         shortOf[b] -= crossed;
         if (Bounded)
+        {
+            const uint64_t last = crossedAt[c];
+            crossedAt[c] = crossed ? stepNo : last;
             addCandidate(b);
+        }
         else
         {
             ready[listed] = b;
@@ -363,17 +358,29 @@ template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::s
         }
         n = std::min(n, bySpace);
 
-        if (replaying)
+        // What the actor waited for: the channels whose space or tokens
+        // were short before the firings of this moment ended, which are
+        // those that reached the actor's need in this step (ends only add,
+        // and it is ready now). Logged without a branch per port.
+        const size_t room = waitLogLength + (outLast - outFirst) + (inLast - inFirst);
+        if (waitLog.size() < room)
+            waitLog.resize(2 * room);
+        uint32_t *log = waitLog.data();
+        size_t logged = waitLogLength;
+        const uint64_t step = stepNo;
+        for (uint32_t k = outFirst; k < outLast; k++)
         {
-            // What the actor waited for: the channels whose space or tokens
-            // were short before the firings of this moment ended.
-            for (uint32_t k = outFirst; k < outLast; k++)
-                if (out[k].rate > previousSpace(out[k].channel))
-                    deps->waitForSpace(out[k].channel);
-            for (uint32_t k = inFirst; k < inLast; k++)
-                if (in[k].rate > previousTokens(in[k].channel))
-                    deps->waitForTokens(in[k].channel);
+            const uint32_t c = out[k].channel;
+            log[logged] = 2 * c + 1;
+            logged += spaceCrossedAt[c] == step;
         }
+        for (uint32_t k = inFirst; k < inLast; k++)
+        {
+            const uint32_t c = in[k].channel;
+            log[logged] = 2 * c;
+            logged += tokensCrossedAt[c] == step;
+        }
+        waitLogLength = logged;
     }
 
     // All that fit start, so some port is short afterwards.
@@ -447,45 +454,57 @@ void SelfTimedExecution::encodeState()
     encoder.commit(out);
 }
 
-bool SelfTimedExecution::completeIteration(std::vector<bool> *dependencies)
+bool SelfTimedExecution::completeIteration()
 {
-    if (!replaying)
+    // A bounded run whose state recurred finishes the step (its start
+    // phase is part of the period) without storing more.
+    if (!recurred)
     {
         encodeState();
         const uint64_t match = store.findOrStore(encoder.bytes());
-        if (match == StateStore::npos)
+        if (match != StateStore::npos)
         {
-            lastStored = now;
-            counter = 0;
-            return false;
+            uint64_t states, time;
+            store.measureCycle(match, states, time);
+            result.iterations = states;
+            result.time = time;
+            if (!bounded)
+                return true;
+            recurred = true;
+            // The store numbers its states in the order stored; the cycle
+            // holds the last `states` of them.
+            recurredState = store.size() - states;
+            saveRecurrentState();
         }
-        uint64_t states, time;
-        store.measureCycle(match, states, time);
-        result.iterations = states;
-        result.time = time;
-        if (!bounded)
-            return true;
-        // Replay the cycle once from here to see what each start waited for.
-        recurrent.assign(encoder.bytes());
-        deps->clear();
-        replaying = true;
-        firstReplayPhase = true;
-        lastStored = now;
-        counter = 0;
-        return false;
-    }
-    if (!firstReplayPhase)
-    {
-        encodeState();
-        if (encoder.bytes() == std::string_view(recurrent))
-        {
-            deps->findCycles(spaceLimited, *dependencies);
-            return true;
-        }
+        else if (bounded)
+            statesWithoutLogPlace++;
     }
     lastStored = now;
     counter = 0;
     return false;
+}
+
+void SelfTimedExecution::closeWaitLogStep()
+{
+    for (; statesWithoutLogPlace > 0; statesWithoutLogPlace--)
+        waitLogAt.push_back(static_cast<uint32_t>(waitLogLength));
+}
+
+void SelfTimedExecution::flagPeriodDependencies(std::vector<bool> &dependencies)
+{
+    // The states stored within one step differ (the reference actor's
+    // oldest run holds fewer firings at each), so the state that recurred
+    // was stored in an earlier step and has its place in the log.
+    deps->clear();
+    for (size_t k = waitLogAt[recurredState]; k < waitLogLength; k++)
+    {
+        const uint32_t c = waitLog[k] >> 1;
+        if (waitLog[k] & 1)
+            deps->waitForSpace(c);
+        else
+            deps->waitForTokens(c);
+    }
+    deps->findCycles(spaceLimited, dependencies);
 }
 
 ThroughputRatio SelfTimedExecution::run()
@@ -545,10 +564,6 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         stepNo++;
         const FiringQueue &refQueue = queues[refActor];
         const bool refDue = !refQueue.empty() && refQueue.front().end == now;
-        // The previous tokens and space are read only in the replay, which
-        // starts at a moment the reference actor ends firings.
-        if (Bounded)
-            tracking = replaying || refDue;
         if (!refDue)
         {
             if (!events.empty() && events.nextTime() == now)
@@ -564,7 +579,7 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
             FiringQueue &q = queues[refActor];
             while (q.front().count > 0)
             {
-                if (++counter == refCount && completeIteration(dependencies))
+                if (++counter == refCount && completeIteration())
                     return result;
                 endFirings<Bounded>(refActor, 1);
                 q.front().count--;
@@ -576,7 +591,6 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
                 if (a > refActor)
                     endOldestRun<Bounded>(a);
         }
-        firstReplayPhase = false;
 
         // Start phase: only actors whose inputs or output space grew can
         // have become ready. The order of the starts does not matter: each
@@ -592,6 +606,12 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
             }
             candidates.clear();
             candidateEpoch++;
+            if (recurred)
+            {
+                flagPeriodDependencies(*dependencies);
+                return result;
+            }
+            closeWaitLogStep();
         }
         else
         {
@@ -603,11 +623,6 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
         // Clock step.
         if (events.empty() || events.nextTime() - now >= noRemainingTime)
         {
-            if (replaying)
-            {
-                deps->findCycles(spaceLimited, *dependencies);
-                return result;
-            }
             if (Bounded)
                 markDeadlockDependencies(*dependencies);
             return ThroughputRatio{};
@@ -616,11 +631,41 @@ ThroughputRatio SelfTimedExecution::execute(const std::vector<unsigned> *sizes, 
     }
 }
 
+void SelfTimedExecution::saveRecurrentState()
+{
+    recurrentNow = now;
+    recurrentLastStored = lastStored;
+    recurrentCh.assign(ch.begin(), ch.end());
+    recurrentSp.assign(sp.begin(), sp.end());
+    recurrentRuns.clear();
+    recurrentRunBegin.clear();
+    for (const FiringQueue &q : queues)
+    {
+        recurrentRunBegin.push_back(static_cast<uint32_t>(recurrentRuns.size()));
+        for (uint32_t k = 0; k < q.size(); k++)
+            recurrentRuns.push_back(q.at(k));
+    }
+    recurrentRunBegin.push_back(static_cast<uint32_t>(recurrentRuns.size()));
+}
+
 SelfTimedState SelfTimedExecution::currentState() const
 {
     SelfTimedState s;
     s.bounded = bounded;
     s.actClk.resize(graph.nrActors());
+    if (bounded && recurred)
+    {
+        // The state in which the run stopped: the recurrent one, which the
+        // period after it ends in again.
+        for (uint32_t a = 0; a < graph.nrActors(); a++)
+            for (uint32_t k = recurrentRunBegin[a]; k < recurrentRunBegin[a + 1]; k++)
+                s.actClk[a].insert(s.actClk[a].end(), recurrentRuns[k].count,
+                                   static_cast<uint32_t>(recurrentRuns[k].end - recurrentNow));
+        s.ch = recurrentCh;
+        s.sp = recurrentSp;
+        s.glbClk = recurrentNow - recurrentLastStored;
+        return s;
+    }
     for (uint32_t a = 0; a < graph.nrActors(); a++)
     {
         const FiringQueue &q = queues[a];

@@ -71,7 +71,7 @@ public:
     ThroughputRatio run();
     // Runs with channel c holding at most sizes[c] tokens. Sets the flags of
     // the channels whose lack of space or tokens limits the execution: the
-    // channels on the dependency cycles of the periodic phase (replayed once)
+    // channels on the dependency cycles of one period of the periodic phase
     // or of the deadlock, left out those whose space never decided how many
     // firings their producer started; or only the first channel whose size
     // is below its initial tokens.
@@ -159,10 +159,10 @@ private:
     // of its channel; the actor at the channel's far end, which needs the
     // port's `need` of it for one firing, counts one short port less (in
     // `shortPorts`) once the amount reaches that, and (bounded) is a
-    // candidate.
+    // candidate, and the channel's entry of `crossedAt` is the step.
     template <bool Bounded>
     void release(const EndPort *port, uint32_t first, uint32_t last, uint64_t n, uint64_t *amounts,
-                 uint32_t *shortPorts);
+                 uint32_t *shortPorts, uint64_t *crossedAt);
     // Unbounded: actor a counts one short port less when its self-loops
     // get room again.
     void releaseSlots(uint32_t a, uint64_t n);
@@ -174,13 +174,16 @@ private:
     // Counts the short ports of every actor from the tokens and space.
     void countShortPorts();
     void addCandidate(uint32_t a);
-    void touch(uint32_t c);
-    uint64_t previousTokens(uint32_t c) const { return touchedAt[c] == stepNo ? prevCh[c] : ch[c]; }
-    uint64_t previousSpace(uint32_t c) const { return touchedAt[c] == stepNo ? prevSp[c] : sp[c]; }
     void encodeState();
     // At the end of a reference firing that completes an iteration; true
     // when the run is over.
-    bool completeIteration(std::vector<bool> *dependencies);
+    bool completeIteration();
+    // Bounded, after the start phase: gives the states stored in this step
+    // their place in the log of waits.
+    void closeWaitLogStep();
+    // Bounded, after the start phase of the step whose state recurred:
+    // flags the channels on the cycles of the waits of one period.
+    void flagPeriodDependencies(std::vector<bool> &dependencies);
 
     // On the deadlocked state: every channel short of tokens or space is
     // a wait; flags the channels of the cycles of these waits.
@@ -234,20 +237,45 @@ private:
     std::vector<uint64_t> candidateMark;
     uint64_t candidateEpoch;
     uint64_t stepNo;
-    // Whether this step keeps the tokens and space of the channels it
-    // changes as they were before it (touch).
-    bool tracking = false;
-    std::vector<uint64_t> touchedAt;
-    std::vector<uint64_t> prevCh;
-    std::vector<uint64_t> prevSp;
+    // Bounded only, per channel: the last step in which its tokens reached
+    // what its consumer needs for one firing, and its space what its
+    // producer needs. A port that reached its need in the step in which its
+    // actor starts is what the actor waited for.
+    std::vector<uint64_t> tokensCrossedAt;
+    std::vector<uint64_t> spaceCrossedAt;
 
     StateStore store;
     StateEncoder encoder;
 
-    // Replay of one period after a recurrence, to find storage dependencies.
-    bool replaying;
-    bool firstReplayPhase;
-    std::string recurrent;
+    // The storage dependencies of a bounded run are the waits of the starts
+    // of one period of the periodic phase. Every start logs its waits as it
+    // runs (a channel times 2, plus 1 for a wait for space); waitLogAt[i]
+    // is the length of the log after the start phase of the step that
+    // stored state i. When the state of the current step recurs, the steps
+    // after the one that stored it, up to and including the current one,
+    // are one period: the current step still runs its start phase, and then
+    // the log from there is that period's waits. (The execution from a
+    // stored state is determined by it, so these steps repeat for ever; the
+    // start phase of the earlier step is left out, because what its actors
+    // waited for also depends on the ends before its state was stored,
+    // which the state does not hold, while the current step's is repeated.)
+    std::vector<uint32_t> waitLog;
+    size_t waitLogLength = 0;
+    std::vector<uint32_t> waitLogAt;
+    size_t statesWithoutLogPlace = 0;
+    // The number, in store order, of the stored state that recurred, once
+    // it has.
+    uint64_t recurredState;
+    bool recurred;
+    // A bounded run stops after the start phase of the step whose state
+    // recurred; currentState() reports the recurrent state, kept here.
+    void saveRecurrentState();
+    uint64_t recurrentNow = 0;
+    uint64_t recurrentLastStored = 0;
+    std::vector<uint64_t> recurrentCh;
+    std::vector<uint64_t> recurrentSp;
+    std::vector<Run> recurrentRuns;
+    std::vector<uint32_t> recurrentRunBegin;
     ThroughputRatio result;
 
     // Built by the first bounded run, with whether the graph is connected.
