@@ -157,6 +157,11 @@ GraphTable withBuffers(const GraphTable &table, const std::vector<unsigned int> 
     return b;
 }
 
+std::vector<int64_t> repetitionVector(const GraphTable &table)
+{
+    return repetitions(table);
+}
+
 double oracleThroughput(const GraphTable &table)
 {
     const std::vector<int64_t> q = repetitions(table);

@@ -6,6 +6,7 @@
 #ifndef RYVO_TESTS_SDF_ANALYSIS_SDF_ORACLE_H
 #define RYVO_TESTS_SDF_ANALYSIS_SDF_ORACLE_H
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,11 @@ GraphTable ringWithSelfLoops(unsigned int n);
 // the channel plus a reverse channel of B - tokens free spaces, taken by
 // the producer when it starts and given back by the consumer when it ends.
 GraphTable withBuffers(const GraphTable &table, const std::vector<unsigned int> &sizes);
+
+// The repetition vector of a consistent graph (smallest positive entries,
+// each part of a graph that is not connected normalised on its own), by
+// rational propagation over the channels.
+std::vector<int64_t> repetitionVector(const GraphTable &table);
 
 // Iterations per time unit in self-timed execution with unlimited
 // auto-concurrency: 0 on deadlock (a cycle without delay), 2147483647.0
