@@ -259,8 +259,10 @@ template <bool Bounded>
         shortOf[b] -= crossed;
         if (Bounded)
         {
+            // Whether the port crossed follows no pattern: a select, not a
+            // branch.
             const uint64_t last = crossedAt[c];
-            crossedAt[c] = crossed ? stepNo : last;
+            crossedAt[c] = last ^ ((last ^ stepNo) & -uint64_t(crossed));
             addCandidate(b);
         }
         else
@@ -308,8 +310,7 @@ void SelfTimedExecution::markFullOutputs(uint32_t a)
     const uint64_t *space = sp.data();
     uint8_t *limited = spaceLimited.data();
     for (uint32_t k = allPorts.outBegin[a], last = allPorts.outBegin[a + 1]; k < last; k++)
-        if (space[out[k].channel] < out[k].rate)
-            limited[out[k].channel] = 1;
+        limited[out[k].channel] |= space[out[k].channel] < out[k].rate;
 }
 
 template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::startFirings(uint32_t a)
@@ -346,17 +347,26 @@ template <bool Bounded> [[gnu::always_inline]] inline void SelfTimedExecution::s
         // every channel without room for one firing, markFullOutputs).
         // Only they can change the execution when they grow.
         uint64_t *space = sp.data();
-        uint64_t bySpace = std::numeric_limits<uint64_t>::max();
-        for (uint32_t k = outFirst; k < outLast; k++)
-            bySpace = std::min(bySpace, timesFit(space[out[k].channel], out[k].rate));
-        if (bySpace <= n)
+        uint8_t *limited = spaceLimited.data();
+        if (n == 1)
         {
-            uint8_t *limited = spaceLimited.data();
+            // Every output has room for one firing (the actor is ready), so
+            // the smallest share is 1 exactly when some output lacks room
+            // for two, and then those outputs are the ones it decides by:
+            // no division needed.
             for (uint32_t k = outFirst; k < outLast; k++)
-                if (timesFit(space[out[k].channel], out[k].rate) == bySpace)
-                    limited[out[k].channel] = 1;
+                limited[out[k].channel] |= space[out[k].channel] < 2 * uint64_t(out[k].rate);
         }
-        n = std::min(n, bySpace);
+        else
+        {
+            uint64_t bySpace = std::numeric_limits<uint64_t>::max();
+            for (uint32_t k = outFirst; k < outLast; k++)
+                bySpace = std::min(bySpace, timesFit(space[out[k].channel], out[k].rate));
+            if (bySpace <= n)
+                for (uint32_t k = outFirst; k < outLast; k++)
+                    limited[out[k].channel] |= timesFit(space[out[k].channel], out[k].rate) == bySpace;
+            n = std::min(n, bySpace);
+        }
 
         // What the actor waited for: the channels whose space or tokens
         // were short before the firings of this moment ended, which are
