@@ -5,14 +5,17 @@
 // removal first creates an empty list for a scenario that had none, and
 // adding keeps a list free of duplicates.
 //
-// Also the re-keying of bindings to the scenario graphs that isolation gives each
-// scenario.
+// Also the index that keeps the positions of the items beside such lists,
+// and the re-keying of bindings to the scenario graphs that isolation gives
+// each scenario.
 #ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_BINDING_LISTS_H
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_BINDING_LISTS_H
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 #include <list>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/exception/exception.h"
@@ -57,6 +60,138 @@ template <class T> void listRemove(ScenarioList<T> &lists, Scenario *s, const T 
     if (i != l.end())
         l.erase(i);
 }
+
+// Where each key sits in the per-scenario lists of one binding: its first
+// record and its number of records. Kept beside the lists, which keep their
+// order (results and written documents follow it), so that a membership
+// test or a removal needs no walk over the list: a tile with thousands of
+// actors is asked for every try of every actor. A scenario's positions are
+// read from its list when first needed, then kept up to date by the
+// operations below, which are the only ones that may change the list while
+// positions are kept; the owner drops them all (clear) whenever its lists
+// are handed out for change, replaced or re-keyed. A copy starts empty:
+// positions point into one object's lists. Const queries fill it in, so an
+// index, like its binding, is not for several threads at once.
+//
+// KeyOf maps a record to its key (the record itself for lists of model
+// objects, the actor or channel of a memory binding's record).
+template <class Key, class Record, class KeyOf> class ListIndex
+{
+public:
+    typedef std::list<Record> List;
+    typedef ScenarioMap<List> Lists;
+
+    ListIndex() = default;
+    ListIndex(const ListIndex &) {}
+    ListIndex &operator=(const ListIndex &)
+    {
+        clear();
+        return *this;
+    }
+
+    void clear() { positions.clear(); }
+
+    bool has(const Lists &lists, Scenario *s, const Key *k) const { return of(lists, s).count(k) != 0; }
+
+    // The key's first record in the scenario's list; null when none.
+    const Record *first(const Lists &lists, Scenario *s, const Key *k) const
+    {
+        const Positions &p = of(lists, s);
+        auto e = p.find(k);
+        return e == p.end() ? nullptr : &*e->second.first;
+    }
+
+    // Visits the key's records in list order while visit returns true.
+    template <class Visit> void forEach(const Lists &lists, Scenario *s, const Key *k, Visit visit) const
+    {
+        const Positions &p = of(lists, s);
+        auto e = p.find(k);
+        if (e == p.end())
+            return;
+        auto r = e->second.first;
+        for (unsigned int left = e->second.count; left > 0; ++r)
+            if (KeyOf()(*r) == k)
+            {
+                --left;
+                if (!visit(*r))
+                    return;
+            }
+    }
+
+    // Appends the record to the scenario's list (created when missing).
+    void append(Lists &lists, Scenario *s, const Record &r)
+    {
+        Positions &p = of(lists, s);
+        List &l = lists[s];
+        l.push_back(r);
+        auto e = p.try_emplace(KeyOf()(r), Entry{std::prev(l.cend()), 0}).first;
+        e->second.count++;
+    }
+
+    // Erases the key's first record, or all of them; the scenario gets an
+    // empty list when it had none.
+    void eraseFirst(Lists &lists, Scenario *s, const Key *k) { erase(lists, s, k, 1); }
+    void eraseAll(Lists &lists, Scenario *s, const Key *k) { erase(lists, s, k, UINT_MAX); }
+
+private:
+    struct Entry
+    {
+        typename List::const_iterator first;
+        unsigned int count;
+    };
+    typedef std::unordered_map<const Key *, Entry> Positions;
+
+    // The scenario's positions, read from its list when not kept yet.
+    Positions &of(const Lists &lists, Scenario *s) const
+    {
+        auto kept = positions.find(s);
+        if (kept != positions.end())
+            return kept->second;
+        Positions &p = positions[s];
+        auto l = lists.find(s);
+        if (l != lists.end())
+            for (auto r = l->second.cbegin(); r != l->second.cend(); ++r)
+                p.try_emplace(KeyOf()(*r), Entry{r, 0}).first->second.count++;
+        return p;
+    }
+
+    void erase(Lists &lists, Scenario *s, const Key *k, unsigned int most)
+    {
+        Positions &p = of(lists, s);
+        List &l = lists[s];
+        auto e = p.find(k);
+        if (e == p.end())
+            return;
+        Entry &entry = e->second;
+        auto r = entry.first;
+        for (unsigned int erased = 0; erased < most && entry.count > 0;)
+            if (KeyOf()(*r) == k)
+            {
+                r = l.erase(r);
+                --entry.count;
+                ++erased;
+            }
+            else
+                ++r;
+        if (entry.count == 0)
+        {
+            p.erase(e);
+            return;
+        }
+        while (KeyOf()(*r) != k)
+            ++r;
+        entry.first = r;
+    }
+
+    mutable std::unordered_map<const Scenario *, Positions> positions;
+};
+
+// The key of a list of model objects: the object itself.
+template <class T> struct ItemItself
+{
+    const T *operator()(const T *item) const { return item; }
+};
+template <class T> using ScenarioListIndex = ListIndex<T, T *, ItemItself<T>>;
 
 template <class T> unsigned int listSize(const ScenarioList<T> &lists, Scenario *s)
 {

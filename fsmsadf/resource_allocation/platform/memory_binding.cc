@@ -101,7 +101,7 @@ bool MemoryBinding::addActor(Scenario *s, Actor *a, const Actor::ProcessorType &
             removeActor(s, a);
             return false;
         }
-        actorBindings[s].push_back(ActorBinding(a, processorType, need, chosen));
+        actorIndex.append(actorBindings, s, ActorBinding(a, processorType, need, chosen));
         if (ScenarioUse *u = currentUse(s))
             u->memories[chosen].needs[need->getSize()]++;
     }
@@ -110,29 +110,25 @@ bool MemoryBinding::addActor(Scenario *s, Actor *a, const Actor::ProcessorType &
 
 void MemoryBinding::removeActor(Scenario *s, const Actor *a)
 {
-    std::list<ActorBinding> &l = actorBindings[s];
     if (ScenarioUse *u = currentUse(s))
-        for (const ActorBinding &b : l)
-            if (b.actor == a)
+        actorIndex.forEach(actorBindings, s, a, [&](const ActorBinding &b) {
+            std::map<uint64_t, unsigned int> &needs = u->memories[b.memory].needs;
+            auto n = needs.find(b.actorMemory->getSize());
+            if (n == needs.end())
             {
-                std::map<uint64_t, unsigned int> &needs = u->memories[b.memory].needs;
-                auto n = needs.find(b.actorMemory->getSize());
-                if (n == needs.end())
-                {
-                    use.erase(s);
-                    break;
-                }
-                if (--n->second == 0)
-                    needs.erase(n);
+                use.erase(s);
+                return false;
             }
-    l.remove_if([a](const ActorBinding &b) { return b.actor == a; });
+            if (--n->second == 0)
+                needs.erase(n);
+            return true;
+        });
+    actorIndex.eraseAll(actorBindings, s, a);
 }
 
 bool MemoryBinding::hasActor(Scenario *s, const Actor *a) const
 {
-    auto l = actorBindings.find(s);
-    return l != actorBindings.end() &&
-           std::any_of(l->second.begin(), l->second.end(), [a](const ActorBinding &b) { return b.actor == a; });
+    return actorIndex.has(actorBindings, s, a);
 }
 
 bool MemoryBinding::addChannel(Scenario *s, Channel *c, BufferLocation location)
@@ -147,7 +143,7 @@ bool MemoryBinding::addChannel(Scenario *s, Channel *c, BufferLocation location)
             continue;
         if (bufferFits(constraints->getBufferSize(location), available(s, m.get())))
         {
-            channelBindings[s].push_back(ChannelBinding(c, location, m.get()));
+            channelIndex.append(channelBindings, s, ChannelBinding(c, location, m.get()));
             if (ScenarioUse *u = currentUse(s))
                 u->memories[m.get()].buffers += constraints->getBufferSize(location);
             return true;
@@ -158,26 +154,25 @@ bool MemoryBinding::addChannel(Scenario *s, Channel *c, BufferLocation location)
 
 void MemoryBinding::removeChannel(Scenario *s, const Channel *c)
 {
-    std::list<ChannelBinding> &l = channelBindings[s];
-    auto i = std::find_if(l.begin(), l.end(), [c](const ChannelBinding &b) { return b.channel == c; });
-    if (i == l.end())
+    // The scenario gets an empty list when it had none.
+    channelBindings[s];
+    const ChannelBinding *b = channelIndex.first(channelBindings, s, c);
+    if (b == nullptr)
         return;
     if (ScenarioUse *u = currentUse(s))
     {
-        uint64_t size = bufferSize(s, *i);
+        uint64_t size = bufferSize(s, *b);
         if (size == noSize)
             use.erase(s);
         else
-            u->memories[i->memory].buffers -= size;
+            u->memories[b->memory].buffers -= size;
     }
-    l.erase(i);
+    channelIndex.eraseFirst(channelBindings, s, c);
 }
 
 bool MemoryBinding::hasChannel(Scenario *s, const Channel *c) const
 {
-    auto l = channelBindings.find(s);
-    return l != channelBindings.end() &&
-           std::any_of(l->second.begin(), l->second.end(), [c](const ChannelBinding &b) { return b.channel == c; });
+    return channelIndex.has(channelBindings, s, c);
 }
 
 MemoryBinding::ScenarioUse *MemoryBinding::currentUse(Scenario *s) const
@@ -311,6 +306,8 @@ unsigned int MemoryBinding::getMaxAllocatedMemorySize(const Memory *m) const
 void MemoryBinding::rebindToScenarioGraphs()
 {
     use.clear();
+    actorIndex.clear();
+    channelIndex.clear();
     for (auto &entry : actorBindings)
     {
         ScenarioGraph *sg = entry.first->getScenarioGraph();

@@ -78,25 +78,31 @@ public:
     GraphBindingConstraints *getConstraints() const;
 
     // The lists handed out for change: the totals per memory are counted
-    // again.
+    // again and the positions of the records read again.
     ActorBindings &getActorBindings()
     {
         use.clear();
+        actorIndex.clear();
         return actorBindings;
     }
+    const ActorBindings &getActorBindings() const { return actorBindings; }
     void setActorBindings(const ActorBindings &b)
     {
         use.clear();
+        actorIndex.clear();
         actorBindings = b;
     }
     ChannelBindings &getChannelBindings()
     {
         use.clear();
+        channelIndex.clear();
         return channelBindings;
     }
+    const ChannelBindings &getChannelBindings() const { return channelBindings; }
     void setChannelBindings(const ChannelBindings &b)
     {
         use.clear();
+        channelIndex.clear();
         channelBindings = b;
     }
 
@@ -171,6 +177,18 @@ private:
     const Tile::Memories *memories;
     ActorBindings actorBindings;
     ChannelBindings channelBindings;
+    // Where the records of each actor and channel are in the lists: saves a
+    // walk over them for every test and removal.
+    struct ActorOf
+    {
+        const Actor *operator()(const ActorBinding &b) const { return b.actor; }
+    };
+    struct ChannelOf
+    {
+        const Channel *operator()(const ChannelBinding &b) const { return b.channel; }
+    };
+    ListIndex<Actor, ActorBinding, ActorOf> actorIndex;
+    ListIndex<Channel, ChannelBinding, ChannelOf> channelIndex;
     MemorySizes memorySizeUsedForOtherGraphs;
     // Saves a scan of the lists for every size asked: placing an actor or a
     // buffer and every Pareto record of a candidate ask for it.

@@ -37,18 +37,60 @@ TileBinding *ProcessorBinding::getTileBinding() const
 
 bool ProcessorBinding::addActor(Scenario *s, Actor *a)
 {
-    listAdd(actorBindings, s, a);
+    if (actorIndex.has(actorBindings, s, a))
+        return true;
+    actorIndex.append(actorBindings, s, a);
+    noteActorChange({s, a, true});
     return true;
 }
 
 void ProcessorBinding::removeActor(Scenario *s, Actor *a)
 {
-    listRemove(actorBindings, s, a);
+    if (!actorIndex.has(actorBindings, s, a))
+    {
+        // As the removal of nothing always did: the scenario gets a list.
+        actorBindings[s];
+        return;
+    }
+    actorIndex.eraseFirst(actorBindings, s, a);
+    noteActorChange({s, a, false});
+}
+
+// A record that nobody takes is dropped once it grows beyond a bound, so
+// that it cannot grow without end; the reader then reads the lists again.
+void ProcessorBinding::noteActorChange(const ActorChange &change)
+{
+    constexpr size_t mostKept = 4096;
+    if (!actorChangesKnown)
+        return;
+    if (actorChanges.size() == mostKept)
+    {
+        actorChanges.clear();
+        actorChangesKnown = false;
+        return;
+    }
+    actorChanges.push_back(change);
+}
+
+bool ProcessorBinding::takeActorChanges(std::vector<ActorChange> &changes)
+{
+    changes.swap(actorChanges);
+    actorChanges.clear();
+    bool known = actorChangesKnown;
+    actorChangesKnown = true;
+    return known;
+}
+
+void ProcessorBinding::forgetActorPositions()
+{
+    actorIndex.clear();
+    actorChanges.clear();
+    actorChangesKnown = false;
 }
 
 bool ProcessorBinding::hasActor(Scenario *s, const Actor *a) const
 {
-    return listHas(actorBindings, s, a);
+    return actorIndex.has(actorBindings, s, a);
 }
 
 void ProcessorBinding::setStaticOrderSchedule(Scenario *s, const StaticOrderSchedule &schedule)
@@ -112,6 +154,7 @@ int ProcessorBinding::getMaxAllocatedTimeSlice() const
 
 void ProcessorBinding::rebindToScenarioGraphs()
 {
+    forgetActorPositions();
     rebindLists(actorBindings);
     for (auto &entry : schedules)
         if (ScenarioGraph *sg = entry.first->getScenarioGraph())

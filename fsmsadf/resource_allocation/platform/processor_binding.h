@@ -9,6 +9,8 @@
 #ifndef RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_PROCESSOR_BINDING_H
 #define RYVO_FSMSADF_RESOURCE_ALLOCATION_PLATFORM_PROCESSOR_BINDING_H
 
+#include <vector>
+
 #include "base/xml/xml.h"
 #include "fsmsadf/base/component.h"
 #include "fsmsadf/resource_allocation/platform/binding_lists.h"
@@ -35,8 +37,19 @@ public:
     Processor *getProcessor() const { return processor; }
     TileBinding *getTileBinding() const;
 
-    ActorBindings &getActorBindings() { return actorBindings; }
-    void setActorBindings(const ActorBindings &b) { actorBindings = b; }
+    // The lists handed out for change: the positions of the actors are
+    // read again from them, and their changes are no longer known.
+    ActorBindings &getActorBindings()
+    {
+        forgetActorPositions();
+        return actorBindings;
+    }
+    const ActorBindings &getActorBindings() const { return actorBindings; }
+    void setActorBindings(const ActorBindings &b)
+    {
+        forgetActorPositions();
+        actorBindings = b;
+    }
     StaticOrderSchedules &getStaticOrderSchedules() { return schedules; }
     void setStaticOrderSchedules(const StaticOrderSchedules &s) { schedules = s; }
     TimeSlices &getTimeSlices() { return timeSlices; }
@@ -47,6 +60,22 @@ public:
     bool addActor(Scenario *s, Actor *a);
     void removeActor(Scenario *s, Actor *a);
     bool hasActor(Scenario *s, const Actor *a) const;
+
+    // One change of the lists: the actor was added to the scenario's list,
+    // or (added false) removed from it.
+    struct ActorChange
+    {
+        Scenario *scenario;
+        const Actor *actor;
+        bool added;
+    };
+    // Hands out the changes that addActor and removeActor made since the
+    // last call, in order, and starts a new record. False when they are not
+    // all known (the first call, the lists handed out for change, replaced
+    // or re-keyed, or too many changes): the caller then reads the lists
+    // themselves. Lets a reader of the lists keep running totals, as the
+    // Pareto quantities of a candidate do.
+    bool takeActorChanges(std::vector<ActorChange> &changes);
 
     void setStaticOrderSchedule(Scenario *s, const StaticOrderSchedule &schedule);
     StaticOrderSchedule &getStaticOrderSchedule(Scenario *s);
@@ -73,6 +102,14 @@ public:
 private:
     Processor *processor;
     ActorBindings actorBindings;
+    void forgetActorPositions();
+    void noteActorChange(const ActorChange &change);
+
+    // Saves a walk over the list for every test and removal of an actor.
+    ScenarioListIndex<Actor> actorIndex;
+    // The changes since takeActorChanges last ran, while they are known.
+    std::vector<ActorChange> actorChanges;
+    bool actorChangesKnown = false;
     StaticOrderSchedules schedules;
     TimeSlices timeSlices;
     int wheelsizeUsedForOtherGraphs;

@@ -4,6 +4,9 @@
 // other applications claim more than a resource holds.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 
@@ -171,6 +174,58 @@ TEST_F(OneTileFixture, AllocatedSizeFollowsEveryChangeOfPlacesAndBufferSizes)
     EXPECT_EQ(allocated(), 40u);
     mb()->getActorBindings()[s1].clear();
     EXPECT_EQ(allocated(), 0u);
+}
+
+TEST_F(OneTileFixture, RecordsOfAnActorAreFoundAndRemovedWhereverTheyLie)
+{
+    // An actor's needs may lie apart in the list once the lists were
+    // changed in place; removal takes all of them and keeps the order of
+    // the rest, and re-adding appends again.
+    Memory *m1 = memory("m1", "data", 100);
+    Memory *m2 = memory("m2", "data", 100);
+    bind();
+    ASSERT_TRUE(mb()->addActor(s1, a, needs(a, s1, {{"data", 60}, {"data", 50}})));
+    ASSERT_TRUE(mb()->addActor(s1, b, needs(b, s1, {{"data", 30}})));
+    auto placed = [&] {
+        std::vector<std::pair<CString, CString>> list;
+        for (const MemoryBinding::ActorBinding &r : std::as_const(*mb()).getActorBindings().at(s1))
+            list.emplace_back(r.actor->getName(), r.memory->getName());
+        return list;
+    };
+    typedef std::vector<std::pair<CString, CString>> Placed;
+    EXPECT_EQ(placed(), (Placed{{"a", "m1"}, {"a", "m2"}, {"b", "m1"}}));
+
+    std::list<MemoryBinding::ActorBinding> &records = mb()->getActorBindings()[s1];
+    records.splice(std::next(records.begin()), records, std::prev(records.end()));
+    EXPECT_EQ(placed(), (Placed{{"a", "m1"}, {"b", "m1"}, {"a", "m2"}}));
+    mb()->removeActor(s1, a);
+    EXPECT_EQ(placed(), (Placed{{"b", "m1"}}));
+    EXPECT_FALSE(mb()->hasActor(s1, a));
+    EXPECT_TRUE(mb()->hasActor(s1, b));
+    EXPECT_EQ(mb()->getAllocatedMemorySize(s1, m1), 30u);
+    EXPECT_EQ(mb()->getAllocatedMemorySize(s1, m2), 0u);
+
+    ASSERT_TRUE(mb()->addActor(s1, a, a->getProcessorType("x")));
+    EXPECT_EQ(placed(), (Placed{{"b", "m1"}, {"a", "m1"}, {"a", "m2"}}));
+    mb()->removeActor(s1, b);
+    mb()->removeActor(s1, b);
+    EXPECT_EQ(placed(), (Placed{{"a", "m1"}, {"a", "m2"}}));
+    EXPECT_EQ(mb()->getAllocatedMemorySize(s1, m1), 60u);
+    EXPECT_EQ(mb()->getAllocatedMemorySize(s1, m2), 50u);
+
+    bufferSizes(s1, ab, 0, 0, 1);
+    bufferSizes(s1, ba, 0, 0, 2);
+    ASSERT_TRUE(mb()->addChannel(s1, ab, BufferLocation::Mem));
+    ASSERT_TRUE(mb()->addChannel(s1, ba, BufferLocation::Mem));
+    mb()->removeChannel(s1, ab);
+    EXPECT_FALSE(mb()->hasChannel(s1, ab));
+    ASSERT_TRUE(mb()->addChannel(s1, ab, BufferLocation::Mem));
+    const std::list<MemoryBinding::ChannelBinding> &buffers = std::as_const(*mb()).getChannelBindings().at(s1);
+    ASSERT_EQ(buffers.size(), 2u);
+    EXPECT_EQ(buffers.front().channel, ba);
+    EXPECT_EQ(buffers.back().channel, ab);
+    EXPECT_TRUE(mb()->hasChannel(s1, ab) && mb()->hasChannel(s1, ba));
+    EXPECT_EQ(mb()->getAllocatedMemorySize(s1, m1), 63u);
 }
 
 TEST_F(OneTileFixture, ChannelBuffersByLocation)

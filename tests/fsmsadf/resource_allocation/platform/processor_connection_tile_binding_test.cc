@@ -3,6 +3,9 @@
 // tile, and their elements in a mapping and its resource usage.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "tests/fsmsadf/base/app_test_util.h"
 #include "tests/fsmsadf/resource_allocation/platform/platform_test_util.h"
 
@@ -190,6 +193,61 @@ TEST_F(BindingFixture, ConnectionElementReadsInDocumentOrder)
     auto e = doc("<connection><channel/></connection>");
     CXmlNodePtr eroot(CGetRootNode(e.get()));
     EXPECT_EQ(errorOf([&] { c01->readXML(s1, eroot.get()); }), "Mapped channel has no name identifier.");
+}
+
+TEST_F(BindingFixture, ActorChangesAreHandedOutWhileAllAreKnown)
+{
+    typedef std::vector<std::tuple<Scenario *, const Actor *, bool>> Changes;
+    auto take = [&](bool &known) {
+        std::vector<ProcessorBinding::ActorChange> changes{{s2, b, true}}; // replaced, not added to
+        known = p0->takeActorChanges(changes);
+        Changes list;
+        for (const ProcessorBinding::ActorChange &c : changes)
+            list.emplace_back(c.scenario, c.actor, c.added);
+        return list;
+    };
+    bool known = true;
+    p0->addActor(s1, a);
+    take(known);
+    EXPECT_FALSE(known); // nothing was recorded before the first call
+
+    // Only what changes a list is recorded, in order.
+    p0->addActor(s1, b);
+    p0->addActor(s1, b);
+    p0->removeActor(s2, a);
+    p0->removeActor(s1, a);
+    p0->addActor(s1, a);
+    EXPECT_EQ(take(known), (Changes{{s1, b, true}, {s1, a, false}, {s1, a, true}}));
+    EXPECT_TRUE(known);
+    EXPECT_EQ(take(known), Changes{});
+    EXPECT_TRUE(known);
+
+    // Lists handed out for change, replaced or re-keyed, and a clone: the
+    // changes are not known until the next call.
+    auto forgets = [&](auto change) {
+        take(known);
+        change();
+        take(known);
+        EXPECT_FALSE(known);
+        take(known);
+        EXPECT_TRUE(known);
+    };
+    forgets([&] { p0->getActorBindings()[s1].push_back(a); });
+    forgets([&] { p0->setActorBindings(ProcessorBinding::ActorBindings()); });
+    forgets([&] { p0->rebindToScenarioGraphs(); });
+    std::unique_ptr<ProcessorBinding> copy(p0->clone(*p0));
+    std::vector<ProcessorBinding::ActorChange> changes;
+    EXPECT_FALSE(copy->takeActorChanges(changes));
+
+    // A record that nobody takes is dropped at its bound.
+    take(known);
+    for (int i = 0; i < 3000; i++)
+    {
+        p0->addActor(s1, b);
+        p0->removeActor(s1, b);
+    }
+    take(known);
+    EXPECT_FALSE(known);
 }
 
 TEST_F(BindingFixture, ClonedChildBindingsAreIndependent)

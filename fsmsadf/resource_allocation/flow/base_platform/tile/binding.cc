@@ -776,14 +776,18 @@ std::list<CString> TileBindingAlgoBase::computeActorBindingOrder()
         weight[name] = w;
     }
 
+    // By decreasing weight, ties in descending name order: the order that
+    // inserting the names in ascending order, each before the first name of
+    // no larger weight, gives, sorted at once instead of one walk a name.
+    // Every weight is finite (each maximum is above 0), so the comparison
+    // is a strict order.
+    std::vector<std::pair<CString, double>> ranked(weight.begin(), weight.end());
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        return a.second > b.second || (a.second == b.second && b.first < a.first);
+    });
     std::list<CString> order;
-    for (const auto &[name, w] : weight)
-    {
-        auto at = order.begin();
-        while (at != order.end() && weight[*at] > w)
-            ++at;
-        order.insert(at, name);
-    }
+    for (const auto &entry : ranked)
+        order.push_back(entry.first);
     return order;
 }
 
@@ -884,7 +888,7 @@ bool TileBindingAlgoBase::fitsWheel(const GraphBindingBase *g, const Processor *
 
 CString TileBindingAlgoBase::typeOfPlacedNeeds(GraphBindingBase *g, const CString &actorName, const Memory *m) const
 {
-    MemoryBinding *mb = g->getMemoryBinding(m);
+    const MemoryBinding *mb = g->getMemoryBinding(m);
     for (Actor *a : actorsByName.at(actorName))
         for (Scenario *s : scenariosOfActor.at(a))
         {

@@ -5,6 +5,8 @@
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/graph_binding.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "base/exception/exception.h"
 #include "fsmsadf/base/graph.h"
@@ -401,6 +403,11 @@ int GraphBindingBase::getTimeSlice(Scenario *s, const Processor *p) const
 
 void GraphBindingBase::computeParetoQuantities(const RepetitionVectors &repetitionVectors, bool fromTimeSlices)
 {
+    if (!fromTimeSlices && !(loadCounts == repetitionVectors))
+    {
+        loads.clear();
+        loadCounts = repetitionVectors;
+    }
     ParetoQuantities &q = paretoQuantities;
     q.processing.clear();
     q.memory.clear();
@@ -423,21 +430,7 @@ void GraphBindingBase::computeParetoQuantities(const RepetitionVectors &repetiti
                 load /= double(wheels);
             }
             else
-            {
-                // Processing time one iteration of every scenario asks of
-                // p; in 64 bits, so that large times cannot wrap.
-                for (const auto &[s, actors] : pb->getActorBindings())
-                {
-                    auto rv = repetitionVectors.find(s);
-                    for (const Actor *a : actors)
-                    {
-                        int64_t count = 0;
-                        if (rv != repetitionVectors.end() && a->getId() < rv->second.size())
-                            count = rv->second[a->getId()];
-                        load += double(int64_t(a->getExecutionTime(s, p->getType())) * count);
-                    }
-                }
-            }
+                load = processingLoad(*pb, p);
             q.processing[p] = load;
             total += load;
         }
@@ -455,6 +448,90 @@ void GraphBindingBase::computeParetoQuantities(const RepetitionVectors &repetiti
     }
     for (auto &entry : q.processing)
         entry.second /= total;
+}
+
+namespace
+{
+constexpr uint64_t exactDoubles = uint64_t(1) << 53;
+
+// What one actor adds to the processing load of a processor of the type in
+// the scenario: its execution time there (in 64 bits, so that large times
+// cannot wrap) times its repetition count, 0 without one. Empty when the
+// actor has no execution time for the type: the scan of the lists then
+// reports it as it always did.
+std::optional<int64_t> loadTerm(const GraphBindingBase::RepetitionVectors &repetitionVectors, Scenario *s,
+                                const Actor *a, const CString &type)
+{
+    for (const Actor::ProcessorType &t : a->getProcessorTypes())
+        if (t.type == type)
+        {
+            const int *time = t.executionTimes.findWithFallback(s, a->getDefaultScenario());
+            if (time == nullptr)
+                return std::nullopt;
+            int64_t count = 0;
+            auto rv = repetitionVectors.find(s);
+            if (rv != repetitionVectors.end() && a->getId() < rv->second.size())
+                count = rv->second[a->getId()];
+            return int64_t(*time) * count;
+        }
+    return std::nullopt;
+}
+
+uint64_t magnitudeOf(int64_t term)
+{
+    return term < 0 ? uint64_t(0) - uint64_t(term) : uint64_t(term);
+}
+} // namespace
+
+double GraphBindingBase::processingLoad(ProcessorBinding &pb, const Processor *p)
+{
+    ProcessorLoad &l = loads[&pb];
+    bool known = pb.takeActorChanges(loadChanges);
+    if (l.kept && known)
+    {
+        for (const ProcessorBinding::ActorChange &c : loadChanges)
+        {
+            std::optional<int64_t> term = loadTerm(loadCounts, c.scenario, c.actor, p->getType());
+            uint64_t m = term ? magnitudeOf(*term) : 0;
+            if (!term || m > exactDoubles || (c.added ? l.magnitude + m > exactDoubles : m > l.magnitude))
+            {
+                l.kept = false;
+                break;
+            }
+            l.total += c.added ? *term : -*term;
+            l.magnitude = c.added ? l.magnitude + m : l.magnitude - m;
+        }
+        if (l.kept)
+            return double(l.total);
+    }
+
+    // Processing time one iteration of every scenario asks of p; in 64
+    // bits, so that large times cannot wrap. Counted in doubles as the
+    // quantities always were, beside the exact total.
+    l = ProcessorLoad();
+    bool exact = true;
+    double load = 0;
+    for (const auto &[s, actors] : std::as_const(pb).getActorBindings())
+    {
+        auto rv = loadCounts.find(s);
+        for (const Actor *a : actors)
+        {
+            int64_t count = 0;
+            if (rv != loadCounts.end() && a->getId() < rv->second.size())
+                count = rv->second[a->getId()];
+            int64_t term = int64_t(a->getExecutionTime(s, p->getType())) * count;
+            load += double(term);
+            uint64_t m = magnitudeOf(term);
+            exact = exact && m <= exactDoubles && l.magnitude + m <= exactDoubles;
+            if (exact)
+            {
+                l.total += term;
+                l.magnitude += m;
+            }
+        }
+    }
+    l.kept = exact;
+    return load;
 }
 
 bool GraphBindingBase::dominates(const GraphBindingBase &other) const

@@ -21,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <unordered_map>
+#include <vector>
 
 #include "base/order/creation.h"
 #include "fsmsadf/analysis/base/repetition_vector.h"
@@ -206,12 +208,37 @@ private:
     // the processor's tile.
     MemoryBinding *getMemoryBinding(const Memory *m, const Processor *p) const;
 
+    // The processing load of p in the Pareto quantities: the running
+    // total of the processor binding when it is known and exact, else
+    // counted from its lists (which also starts a new total).
+    double processingLoad(ProcessorBinding &pb, const Processor *p);
+
     std::unique_ptr<PlatformBinding> platformBinding;
     ActorBindings actorBindings;
     ChannelBindings channelBindings;
     TimeSlices minTimeSlices;
     TimeSlices maxTimeSlices;
     ParetoQuantities paretoQuantities;
+
+    // Running totals of the processing loads, so that the Pareto quantities
+    // of a candidate need no walk over every bound actor: per processor
+    // binding the sum of the terms (execution time times repetition count)
+    // of its actors over all scenarios and the sum of their magnitudes,
+    // kept up to date from the changes the binding reports. They are for
+    // the repetition vectors in loadCounts (a copy of those of the last
+    // call); other vectors count every total again. A total is used only
+    // while its magnitude is at most 2^53: then every partial sum of the
+    // scan in doubles is an exact integer, so the total gives the very same
+    // double in any order. A clone starts without totals.
+    struct ProcessorLoad
+    {
+        bool kept = false;
+        int64_t total = 0;
+        uint64_t magnitude = 0;
+    };
+    std::unordered_map<const ProcessorBinding *, ProcessorLoad> loads;
+    RepetitionVectors loadCounts;
+    std::vector<ProcessorBinding::ActorChange> loadChanges;
 };
 
 // A list of candidates; the list owns them.

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "fsmsadf/resource_allocation/flow/base_platform/tile/graph_binding.h"
 #include "fsmsadf/resource_allocation/flow/varnel_platform/graph_binding.h"
@@ -434,4 +437,174 @@ TEST(ParetoQuantitiesTest, WorkedFigures)
     EXPECT_DOUBLE_EQ(h.getParetoQuantities().memory.at(dmem0), 0.25);
     EXPECT_DOUBLE_EQ(h.getParetoQuantities().communication.at(ni0), 0.25);
     EXPECT_DOUBLE_EQ(h.getParetoQuantities().communication.at(ni1), 0.25);
+}
+
+namespace
+{
+
+// The processing shares as the scan of every processor's actor lists gives
+// them: per processor the sum, in list order and in doubles, of each
+// actor's execution time times its repetition count, then each sum over
+// the sum of all.
+std::map<const Processor *, double> processingByScan(const GraphBindingBase &g, const Model &m,
+                                                     const GraphBindingBase::RepetitionVectors &rv)
+{
+    std::map<const Processor *, double> load;
+    double total = 0;
+    for (const Processor *p : {m.p0, m.p1})
+    {
+        double sum = 0;
+        for (const auto &[s, actors] : std::as_const(*g.getProcessorBinding(p)).getActorBindings())
+            for (const Actor *a : actors)
+            {
+                auto counts = rv.find(s);
+                int64_t count = counts == rv.end() ? 0 : counts->second.at(a->getId());
+                sum += double(int64_t(a->getExecutionTime(s, p->getType())) * count);
+            }
+        load[p] = sum;
+        total += sum;
+    }
+    for (auto &entry : load)
+        entry.second /= total;
+    return load;
+}
+
+std::map<const Processor *, double> processingOf(const GraphBindingBase &g)
+{
+    const ParetoQuantities::Processing &q = g.getParetoQuantities().processing;
+    return std::map<const Processor *, double>(q.begin(), q.end());
+}
+
+} // namespace
+
+TEST(ParetoQuantitiesTest, RunningProcessingTotalsAgreeWithAScanOfTheLists)
+{
+    // Binding, unbinding, trying and undoing, changes made to the processor
+    // bindings directly and in their handed-out lists, other repetition
+    // vectors and clones: after each, the shares are those of the scan.
+    Model m;
+    std::unique_ptr<PlatformBinding> pb = m.constrained(1, 1);
+    GraphBindingBase g(pb.get());
+    GraphBindingBase::RepetitionVectors rv{{m.s1, {3, 1}}, {m.s2, {2, 7}}};
+    GraphBindingBase::RepetitionVectors other{{m.s1, {1, 5}}, {m.s2, {4, 1}}};
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    Scenario *scenarios[] = {m.s1, m.s2};
+    Actor *actors[] = {m.a, m.b};
+    Processor *processors[] = {m.p0, m.p1};
+    Memory *memories[] = {m.dmem0, m.dmem1};
+    std::unique_ptr<GraphBindingBase> copy;
+    // Keeps the first computation from having every share NaN (0 / 0).
+    ASSERT_TRUE(g.bindActor(m.s1, m.a, ActorBinding(m.p0, m.dmem0, nullptr)));
+    for (int step = 0; step < 600; step++)
+    {
+        Scenario *s = scenarios[pick(2)];
+        Actor *a = actors[pick(2)];
+        int where = pick(2);
+        ActorBinding place(processors[where], memories[where], nullptr);
+        ProcessorBinding *direct = g.getProcessorBinding(processors[pick(2)]);
+        switch (pick(9))
+        {
+        case 0:
+        case 1:
+            g.unbindActor(s, a);
+            g.bindActor(s, a, place);
+            break;
+        case 2:
+            g.unbindActor(s, a);
+            break;
+        case 3:
+        {
+            GraphBindingBase::ActorPlaceBefore before = g.actorPlaceBefore(s, a, place);
+            if (g.bindActor(s, a, place))
+            {
+                g.computeParetoQuantities(rv, false);
+                ASSERT_EQ(processingOf(g), processingByScan(g, m, rv)) << "step " << step;
+                g.restoreActorPlace(before);
+            }
+            break;
+        }
+        case 4:
+            direct->addActor(s, a);
+            break;
+        case 5:
+            direct->removeActor(s, a);
+            break;
+        case 6:
+            direct->getActorBindings()[s].push_back(a);
+            break;
+        case 7:
+            std::swap(rv, other);
+            break;
+        default:
+            copy.reset(g.clone());
+            copy->computeParetoQuantities(rv, false);
+            ASSERT_EQ(processingOf(*copy), processingByScan(*copy, m, rv)) << "step " << step;
+            break;
+        }
+        g.computeParetoQuantities(rv, false);
+        ASSERT_EQ(processingOf(g), processingByScan(g, m, rv)) << "step " << step;
+    }
+}
+
+TEST(ParetoQuantitiesTest, ProcessingLoadsBeyondExactDoublesAreSummedAsTheScanSumsThem)
+{
+    // p0 holds b in s1 (128), a in s2 (128) and b in s2 (128), then a in
+    // s1 (2^60) before b in the list: in list order the doubles round the
+    // three 128s away (2^60), while the exact sum 2^60 + 384 rounds to
+    // 2^60 + 512. p1 holds 2^60, so the shares show the difference.
+    Model m;
+    std::unique_ptr<PlatformBinding> pb = m.constrained(1, 1);
+    GraphBindingBase g(pb.get());
+    const int big = 1 << 30;
+    m.a->setExecutionTime(m.s1, "arm", big);
+    m.a->setExecutionTime(m.s1, "dsp", big);
+    m.b->setExecutionTime(m.s1, "arm", 128);
+    m.a->setExecutionTime(m.s2, "arm", 128);
+    m.b->setExecutionTime(m.s2, "arm", 128);
+    GraphBindingBase::RepetitionVectors rv;
+    rv[m.s1].resize(2);
+    rv[m.s2].resize(2);
+    rv[m.s1][m.a->getId()] = big;
+    rv[m.s1][m.b->getId()] = 1;
+    rv[m.s2][m.a->getId()] = 1;
+    rv[m.s2][m.b->getId()] = 1;
+
+    ActorBinding onP0(m.p0, m.dmem0, nullptr);
+    ASSERT_TRUE(g.bindActor(m.s1, m.b, onP0));
+    ASSERT_TRUE(g.bindActor(m.s2, m.a, onP0));
+    ASSERT_TRUE(g.bindActor(m.s2, m.b, onP0));
+    g.getProcessorBinding(m.p1)->addActor(m.s1, m.a);
+    g.computeParetoQuantities(rv, false);
+    EXPECT_EQ(processingOf(g), processingByScan(g, m, rv));
+    ASSERT_TRUE(g.bindActor(m.s1, m.a, onP0));
+    g.computeParetoQuantities(rv, false);
+    EXPECT_EQ(processingOf(g), processingByScan(g, m, rv));
+    EXPECT_EQ(g.getParetoQuantities().processing.at(m.p0), 0.5);
+    EXPECT_EQ(g.getParetoQuantities().processing.at(m.p1), 0.5);
+
+    // Back within exact doubles the running totals serve again.
+    g.getProcessorBinding(m.p1)->removeActor(m.s1, m.a);
+    g.unbindActor(m.s1, m.a);
+    rv[m.s1][m.a->getId()] = 1;
+    g.computeParetoQuantities(rv, false);
+    ASSERT_TRUE(g.bindActor(m.s1, m.a, ActorBinding(m.p1, m.dmem1, nullptr)));
+    g.computeParetoQuantities(rv, false);
+    EXPECT_EQ(processingOf(g), processingByScan(g, m, rv));
+    EXPECT_EQ(g.getParetoQuantities().processing.at(m.p1), double(big) / double(big + 384));
+}
+
+TEST(ParetoQuantitiesTest, AnActorWithoutAnExecutionTimeIsReportedByTheScan)
+{
+    // The first computation keeps a total; an actor bound later whose type
+    // has no time is still reported with the scan's message.
+    Model m;
+    std::unique_ptr<PlatformBinding> pb = m.constrained(1, 1);
+    GraphBindingBase g(pb.get());
+    GraphBindingBase::RepetitionVectors rv{{m.s1, {1, 1}}, {m.s2, {1, 1}}};
+    ASSERT_TRUE(g.bindActor(m.s1, m.a, ActorBinding(m.p0, m.dmem0, nullptr)));
+    g.computeParetoQuantities(rv, false);
+    g.getProcessorBinding(m.p0)->addActor(m.s1, m.b);
+    m.b->getProcessorType("arm").executionTimes.clear();
+    EXPECT_EQ(errorOf([&] { g.computeParetoQuantities(rv, false); }), "Actor 'b' has no execution time.");
 }
