@@ -88,7 +88,8 @@ std::string ringApp(unsigned int n)
     std::string actors, channels, props;
     for (unsigned int i = 0; i < n; i++)
     {
-        const std::string a = "a" + std::to_string(i), c = "c" + std::to_string(i);
+        const std::string id = std::to_string(i);
+        const std::string a = "a" + id, c = "c" + id;
         actors += "<actor name=\"" + a + "\" type=\"A\"><port name=\"o\" type=\"out\" rate=\"1\"/>"
                   "<port name=\"i\" type=\"in\" rate=\"1\"/></actor>\n";
         channels += "<channel name=\"" + c + "\" srcActor=\"" + a + "\" srcPort=\"o\" dstActor=\"a" +

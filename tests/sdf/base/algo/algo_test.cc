@@ -47,7 +47,11 @@ std::string names(const SDFcomponents &cs)
 {
     std::string s;
     for (const auto &c : cs)
-        s += (s.empty() ? "" : " ") + names(c);
+    {
+        if (!s.empty())
+            s += ' ';
+        s += names(c);
+    }
     return s;
 }
 

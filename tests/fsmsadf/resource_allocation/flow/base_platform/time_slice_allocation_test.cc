@@ -102,7 +102,8 @@ struct Flow
     Channel *channel(const char *name) const { return s->getScenarioGraph()->getChannel(name); }
     ProcessorBinding *processorBinding(const PlatformBinding &pb, int tile) const
     {
-        return plattest::processorBinding(pb, ("t" + std::to_string(tile)).c_str());
+        const std::string id = std::to_string(tile);
+        return plattest::processorBinding(pb, ("t" + id).c_str());
     }
     std::vector<std::string> names() const
     {
