@@ -164,7 +164,6 @@ void SelfTimedExecution::reset()
     store.clear();
     waitLogLength = 0;
     waitLogAt.clear();
-    statesWithoutLogPlace = 0;
     recurred = false;
 }
 
@@ -486,8 +485,6 @@ bool SelfTimedExecution::completeIteration()
             recurredState = store.size() - states;
             saveRecurrentState();
         }
-        else if (bounded)
-            statesWithoutLogPlace++;
     }
     lastStored = now;
     counter = 0;
@@ -496,8 +493,8 @@ bool SelfTimedExecution::completeIteration()
 
 void SelfTimedExecution::closeWaitLogStep()
 {
-    for (; statesWithoutLogPlace > 0; statesWithoutLogPlace--)
-        waitLogAt.push_back(static_cast<uint32_t>(waitLogLength));
+    // The states stored in this step are those the log has no place for.
+    waitLogAt.resize(store.size(), static_cast<uint32_t>(waitLogLength));
 }
 
 void SelfTimedExecution::flagPeriodDependencies(std::vector<bool> &dependencies)

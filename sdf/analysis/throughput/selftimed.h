@@ -262,7 +262,6 @@ private:
     std::vector<uint32_t> waitLog;
     size_t waitLogLength = 0;
     std::vector<uint32_t> waitLogAt;
-    size_t statesWithoutLogPlace = 0;
     // The number, in store order, of the stored state that recurred, once
     // it has.
     uint64_t recurredState;
